@@ -1,0 +1,50 @@
+#include "platform/EventPump.h"
+
+#include <QCoreApplication>
+
+#include <ctime>
+
+namespace platform {
+
+namespace {
+
+std::function<void()> &hook()
+{
+    static std::function<void()> h;
+    return h;
+}
+
+long long coarseMillis()
+{
+    timespec ts;
+    clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+}
+
+} // namespace
+
+void PumpEvents()
+{
+    if (hook())
+        hook()();
+}
+
+void SetPumpHook(std::function<void()> h)
+{
+    hook() = std::move(h);
+}
+
+std::function<void()> ThrottledQtEventPump()
+{
+    // processEvents() costs a system call even when nothing waits; a coarse clock read does not.
+    constexpr long long IntervalMs = 5;
+    return [last = 0LL]() mutable {
+        const long long now = coarseMillis();
+        if (now - last >= IntervalMs) {
+            last = now;
+            QCoreApplication::processEvents();
+        }
+    };
+}
+
+} // namespace platform
