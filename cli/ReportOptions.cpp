@@ -1,0 +1,55 @@
+#include "cli/ReportOptions.h"
+
+#include <stdexcept>
+#include <string_view>
+
+const char *ReportUsage()
+{
+    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] FOLDER\n"
+           "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
+           "  --filter NAME        count only files matching the saved filter NAME\n"
+           "  --patterns PATTERNS  count only files matching PATTERNS, e.g. \"*.jpg;*.png\"\n"
+           "  --json               print one JSON object instead of text\n"
+           "  --help               show this help\n"
+           "Ctrl+C cancels the walk and prints what a cancelled scan shows (exit status 130).\n";
+}
+
+ReportOptions ParseReportOptions(int argc, char **argv)
+{
+    ReportOptions options;
+    bool folderGiven = false;
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string_view arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc)
+                throw std::invalid_argument(std::string(arg) + " needs a value");
+            return argv[++i];
+        };
+        if (!optionsEnded && arg == "--") {
+            optionsEnded = true;
+        } else if (!optionsEnded && arg == "--help") {
+            options.help = true;
+        } else if (!optionsEnded && arg == "--json") {
+            options.json = true;
+        } else if (!optionsEnded && arg == "--filter") {
+            options.filterName = value();
+        } else if (!optionsEnded && arg == "--patterns") {
+            options.patterns = value();
+        } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
+            throw std::invalid_argument("unknown option " + std::string(arg));
+        } else if (folderGiven) {
+            throw std::invalid_argument("only one FOLDER can be measured");
+        } else {
+            options.folder = arg;
+            folderGiven = true;
+        }
+    }
+    if (options.help)
+        return options;
+    if (options.filterName && options.patterns)
+        throw std::invalid_argument("--filter and --patterns exclude each other");
+    if (!folderGiven)
+        throw std::invalid_argument("FOLDER is missing");
+    return options;
+}

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <optional>
+#include <string>
+
+struct ReportOptions {
+    std::string folder;
+    std::optional<std::string> filterName; // --filter NAME: a saved filter
+    std::optional<std::string> patterns;   // --patterns PATTERNS: a pattern string
+    bool json = false;
+    bool help = false;
+};
+
+// Throws std::invalid_argument with a one-line reason when the arguments are not usable.
+ReportOptions ParseReportOptions(int argc, char **argv);
+
+const char *ReportUsage();

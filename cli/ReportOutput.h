@@ -1,0 +1,35 @@
+#pragma once
+
+#include "engine/Scan.h"
+
+#include <QString>
+
+#include <cstdio>
+#include <string>
+
+struct ReportHeader {
+    std::string path;
+    QString filterName;
+    std::string patterns;
+};
+
+// The scan as one JSON object; bars in display order.
+QByteArray ReportJson(const ReportHeader &header, const ScanResult &result);
+
+// The title lines, then one line per bar in display order; with blockBars each bar line starts
+// with a bar of block characters proportional to its value.
+QByteArray ReportText(const ScanResult &result, bool blockBars);
+
+// Progress on a terminal: "i of n" and the subfolder being measured, on one line that is erased
+// when the scan ends.
+class TerminalProgress : public ScanProgress {
+public:
+    explicit TerminalProgress(std::FILE *out) : m_out(out) {}
+    ~TerminalProgress() override;
+    void measuringBegins(const QString &titleLine, std::size_t subfolderCount) override;
+    void measuringSubfolder(std::size_t index, const std::string &path) override;
+
+private:
+    std::FILE *m_out;
+    std::size_t m_count = 0;
+};

@@ -1,0 +1,83 @@
+#include "engine/FilterList.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStandardPaths>
+
+#include <stdexcept>
+
+std::string_view FilterName(std::string_view entry)
+{
+    const std::size_t eq = entry.find('=');
+    return eq == std::string_view::npos ? std::string_view() : entry.substr(0, eq);
+}
+
+std::string_view FilterPatterns(std::string_view entry)
+{
+    const std::size_t eq = entry.find('=');
+    return eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
+}
+
+int FindFilter(const FilterEntries &entries, std::string_view name)
+{
+    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const std::string_view n = FilterName(entries[i]);
+        if (QString::compare(QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size())), wanted,
+                             Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+FilterEntries ParseFilterText(const QByteArray &text)
+{
+    FilterEntries entries;
+    const qsizetype end = text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0');
+    qsizetype start = 0;
+    while (start < end) {
+        qsizetype stop = start;
+        while (stop < end && text[stop] != '\r' && text[stop] != '\n')
+            ++stop;
+        entries.emplace_back(text.constData() + start, static_cast<std::size_t>(stop - start));
+        if (stop < end && text[stop] == '\r' && stop + 1 < end && text[stop + 1] == '\n')
+            ++stop;
+        start = stop + 1;
+    }
+    return entries;
+}
+
+QByteArray FilterText(const FilterEntries &entries)
+{
+    QByteArray text;
+    for (const std::string &entry : entries) {
+        text.append(entry.data(), static_cast<qsizetype>(entry.size()));
+        text.append("\r\n");
+    }
+    return text;
+}
+
+QString FilterFilePath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/DirweightFilters.txt");
+}
+
+FilterEntries LoadFilterFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.exists())
+        return {};
+    if (!file.open(QIODevice::ReadOnly))
+        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
+    return ParseFilterText(file.readAll());
+}
+
+void SaveFilterFile(const QString &path, const FilterEntries &entries)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(FilterText(entries)) < 0 || !file.commit())
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()).toStdString());
+}

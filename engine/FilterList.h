@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+// Filters are "Name=Patterns" entries: the name is the text before the first "=", the patterns
+// everything after it; an entry without "=" has an empty name and no patterns.
+using FilterEntries = std::vector<std::string>;
+
+std::string_view FilterName(std::string_view entry);
+std::string_view FilterPatterns(std::string_view entry);
+
+// The index of the first entry named name, letter case not regarded; -1 when there is none.
+int FindFilter(const FilterEntries &entries, std::string_view name);
+
+// The filter file's text: one entry a line; a line ends at CR LF, LF or CR, a NUL byte ends the
+// text, a line break after the last line adds no entry.
+FilterEntries ParseFilterText(const QByteArray &text);
+// Every entry followed by CR LF; an empty list gives an empty text.
+QByteArray FilterText(const FilterEntries &entries);
+
+// Where the filters are kept: DirweightFilters.txt in the user's configuration folder.
+QString FilterFilePath();
+
+// Reads the filter file; a missing file gives no entries. Throws when it exists but cannot be
+// read.
+FilterEntries LoadFilterFile(const QString &path);
+// Replaces the filter file whole, or throws and leaves the old one as it was.
+void SaveFilterFile(const QString &path, const FilterEntries &entries);

@@ -1,0 +1,142 @@
+#include "engine/SizeEngine.h"
+
+#include "engine/LastFunctionName.h"
+#include "engine/Matcher.h"
+#include "platform/DirReader.h"
+#include "platform/EventPump.h"
+
+std::string WithTrailingDelimiter(const std::string &path)
+{
+    std::string result = path;
+    while (result.size() > 1 && result.back() == '/' && result[result.size() - 2] == '/')
+        result.pop_back();
+    if (result.empty() || result.back() != '/')
+        result.push_back('/');
+    return result;
+}
+
+std::vector<std::string> SizeEngine::GetFolders(const std::string &path)
+{
+    LastFunctionName = "GetFolders";
+    std::vector<std::string> folders;
+    if (!platform::IsExistingFolder(path.c_str()))
+        return folders;
+    const std::string base = WithTrailingDelimiter(path);
+    platform::DirReader dir(base.c_str());
+    platform::DirEntry entry;
+    while (dir.next(entry)) {
+        if (entry.isDirectory)
+            folders.push_back(base + entry.name);
+    }
+    return folders;
+}
+
+std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount)
+{
+    LastFunctionName = "GetTotalFileSize";
+    std::int64_t total = 0;
+    fileCount = 0;
+    if (!platform::IsExistingFolder(path.c_str()))
+        return 0;
+    const PreparedFilter prepared(filter);
+    platform::DirReader dir(WithTrailingDelimiter(path).c_str());
+    platform::DirEntry entry;
+    while (dir.next(entry)) {
+        if (!entry.isDirectory && prepared.matches(entry.name)) {
+            total += dir.sizeOf(entry);
+            ++fileCount;
+        }
+    }
+    return total;
+}
+
+const TDirweight *SizeEngine::cachedEntry(const std::string &key, std::string_view filter) const
+{
+    const auto it = FFolderCache.find(key);
+    if (it != FFolderCache.end() && it->second.FilterHasSizeInfo(filter))
+        return &it->second;
+    return nullptr;
+}
+
+std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, std::string_view filter)
+{
+    LastFunctionName = "GetDirweight";
+    if (!platform::IsExistingFolder(path.c_str()))
+        return 0;
+    std::string key = WithTrailingDelimiter(path);
+    if (useCache) {
+        if (const TDirweight *entry = cachedEntry(key, filter))
+            return entry->GetFilterSize(filter);
+    }
+    platform::DirReader dir(key.c_str());
+    const PreparedFilter prepared(filter);
+    return walk(dir, key, useCache, filter, prepared);
+}
+
+// path holds the folder's key on entry and on return; it grows and shrinks in place as the walk
+// descends, so no path is built per file.
+std::int64_t SizeEngine::walk(platform::DirReader &dir, std::string &path, bool useCache,
+                              std::string_view filter, const PreparedFilter &prepared)
+{
+    std::int64_t total = 0;
+    platform::DirEntry entry;
+    while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
+        platform::PumpEvents();
+        if (!entry.isDirectory) {
+            if (prepared.matches(entry.name))
+                total += dir.sizeOf(entry);
+            continue;
+        }
+        LastFunctionName = "GetDirweight";
+        const std::size_t keep = path.size();
+        path.append(entry.name).push_back('/');
+        std::int64_t sub = 0;
+        const TDirweight *cached = useCache ? cachedEntry(path, filter) : nullptr;
+        if (cached) {
+            sub = cached->GetFilterSize(filter);
+        } else {
+            platform::DirReader child(dir, entry.name);
+            sub = walk(child, path, useCache, filter, prepared);
+        }
+        total += sub;
+        if (!FCancelScan.load(std::memory_order_relaxed))
+            AddToFolderCache(path, filter, sub);
+        path.resize(keep);
+    }
+    return total;
+}
+
+bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view filter)
+{
+    LastFunctionName = "FileMatchesFilter";
+    std::vector<std::string> pieces;
+    split(filter, ";", pieces);
+    for (const std::string &piece : pieces) {
+        if (MatchStrings(fileName, TrimControlAndBlank(piece)))
+            return true;
+    }
+    return false;
+}
+
+void SizeEngine::AddToFolderCache(const std::string &key, std::string_view filter, std::int64_t bytes)
+{
+    LastFunctionName = "AddToFolderCache";
+    const auto it = FFolderCache.lower_bound(key);
+    if (it != FFolderCache.end() && it->first == key)
+        it->second.SetFilterSize(filter, bytes);
+    else
+        FFolderCache.emplace_hint(it, key, TDirweight(filter, bytes));
+}
+
+void SizeEngine::ClearFolderCache(std::string_view filter)
+{
+    LastFunctionName = "ClearFolderCache";
+    for (auto &[key, entry] : FFolderCache)
+        entry.RemoveSizeInfo(filter);
+}
+
+void SizeEngine::ClearFolderCache()
+{
+    LastFunctionName = "ClearFolderCache";
+    FFolderCache.clear();
+}
