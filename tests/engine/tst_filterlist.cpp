@@ -1,0 +1,100 @@
+#include "engine/FilterList.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+class TestFilterList : public QObject {
+    Q_OBJECT
+
+private slots:
+    void parse_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QStringList>("entries");
+        QTest::newRow("empty") << QByteArray() << QStringList{};
+        QTest::newRow("CR LF") << QByteArray("A=*.a\r\nB=*.b\r\n") << QStringList{"A=*.a", "B=*.b"};
+        QTest::newRow("LF, no final break") << QByteArray("A=*.a\nB=*.b") << QStringList{"A=*.a", "B=*.b"};
+        QTest::newRow("lone CR") << QByteArray("A=*.a\rB=*.b\r") << QStringList{"A=*.a", "B=*.b"};
+        QTest::newRow("empty line is an entry") << QByteArray("A=*.a\r\n\r\nB=*.b\r\n") << QStringList{"A=*.a", "", "B=*.b"};
+        QTest::newRow("NUL ends the text") << QByteArray("A=*.a\r\nB=*.b\0C=*.c\r\n", 20) << QStringList{"A=*.a", "B=*.b"};
+    }
+
+    void parse()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QStringList, entries);
+        QStringList got;
+        for (const std::string &e : ParseFilterText(text))
+            got << QString::fromStdString(e);
+        QCOMPARE(got, entries);
+    }
+
+    void nameAndPatterns_data()
+    {
+        QTest::addColumn<QByteArray>("entry");
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("patterns");
+        QTest::newRow("plain") << QByteArray("Images=*.jpg;*.png") << QByteArray("Images") << QByteArray("*.jpg;*.png");
+        QTest::newRow("later = belongs to patterns") << QByteArray("X=a=b") << QByteArray("X") << QByteArray("a=b");
+        QTest::newRow("no =") << QByteArray("just text") << QByteArray() << QByteArray();
+    }
+
+    void nameAndPatterns()
+    {
+        QFETCH(QByteArray, entry);
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, patterns);
+        const std::string e = entry.toStdString();
+        QCOMPARE(QByteArray::fromStdString(std::string(FilterName(e))), name);
+        QCOMPARE(QByteArray::fromStdString(std::string(FilterPatterns(e))), patterns);
+    }
+
+    void findIgnoresLetterCase()
+    {
+        const FilterEntries entries = {"Images=*.jpg", "Docs=*.doc", "docs=*.txt"};
+        QCOMPARE(FindFilter(entries, "DOCS"), 1);
+        QCOMPARE(FindFilter(entries, "images"), 0);
+        QCOMPARE(FindFilter(entries, "Music"), -1);
+    }
+
+    void saveWritesCrLfAndLoadReadsBack()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("sub/DirweightFilters.txt"));
+        SaveFilterFile(path, {"A=*.a", "B=*.b"});
+        QFile file(path);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("A=*.a\r\nB=*.b\r\n"));
+        QCOMPARE(LoadFilterFile(path), (FilterEntries{"A=*.a", "B=*.b"}));
+        SaveFilterFile(path, {});
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QVERIFY(LoadFilterFile(dir.filePath(QStringLiteral("missing.txt"))).empty());
+    }
+
+    void failuresNameTheFile()
+    {
+        QTemporaryDir dir;
+        const QString blocked = dir.filePath(QStringLiteral("blocked"));
+        QVERIFY(QDir().mkpath(blocked)); // a folder where the file should be
+        try {
+            SaveFilterFile(blocked, {"A=*"});
+            QFAIL("saving over a folder succeeded");
+        } catch (const std::runtime_error &e) {
+            QVERIFY(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(blocked)));
+        }
+        if (geteuid() == 0)
+            return; // permissions do not bind root
+        const QString unreadable = dir.filePath(QStringLiteral("unreadable.txt"));
+        SaveFilterFile(unreadable, {"A=*"});
+        chmod(QFile::encodeName(unreadable).constData(), 0);
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadFilterFile(unreadable));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestFilterList)
+#include "tst_filterlist.moc"

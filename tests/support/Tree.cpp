@@ -1,0 +1,58 @@
+#include "Tree.h"
+
+#include <QFile>
+
+#include <fcntl.h>
+#include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+void makeParents(const std::string &path)
+{
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
+        mkdir(path.substr(0, at).c_str(), 0755);
+}
+
+} // namespace
+
+Tree::Tree()
+{
+    if (!m_dir.isValid())
+        throw std::runtime_error("cannot create a temporary folder");
+}
+
+std::string Tree::root() const
+{
+    return QFile::encodeName(m_dir.path()).toStdString();
+}
+
+std::string Tree::path(const QByteArray &relative) const
+{
+    return root() + "/" + relative.toStdString();
+}
+
+void Tree::folder(const QByteArray &relative) const
+{
+    const std::string p = path(relative) + "/";
+    makeParents(p);
+}
+
+void Tree::file(const QByteArray &relative, std::int64_t size) const
+{
+    const std::string p = path(relative);
+    makeParents(p);
+    const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0 || ftruncate(fd, size) != 0)
+        throw std::runtime_error("cannot create " + p);
+    close(fd);
+}
+
+void Tree::symlink(const QByteArray &relative, const QByteArray &target) const
+{
+    const std::string p = path(relative);
+    makeParents(p);
+    if (::symlink(target.constData(), p.c_str()) != 0)
+        throw std::runtime_error("cannot link " + p);
+}
