@@ -1,0 +1,14 @@
+#pragma once
+
+#include <Qt>
+
+#include <functional>
+
+class TBar;
+
+// Handlers of the bars' mouse events. The sender is always the bar concerned and the
+// coordinates are in that bar's client pixels.
+using TBarMouseMoveEvent = std::function<void(TBar *sender, Qt::KeyboardModifiers shift, int x, int y)>;
+using TBarMouseEvent = std::function<void(TBar *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
+                                          int x, int y)>;
+using TBarNotifyEvent = std::function<void(TBar *sender)>;
