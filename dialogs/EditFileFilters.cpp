@@ -1,0 +1,250 @@
+#include "dialogs/EditFileFilters.h"
+
+#include "dialogs/FilterEntry.h"
+#include "dialogs/FilterNameDelegate.h"
+
+#include <QAction>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kNameColumn = 0;
+constexpr int kPatternsColumn = 1;
+// The entry's bytes as loaded, kept with its name cell so an untouched row is written back as
+// it was even where decoding lost something.
+constexpr int kLoadedEntryRole = Qt::UserRole;
+
+QString cellText(const QTableWidget &grid, int row, int column)
+{
+    const QTableWidgetItem *item = grid.item(row, column);
+    return item ? item->text() : QString();
+}
+
+} // namespace
+
+TfrmEditFileFilters::TfrmEditFileFilters(QWidget *parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                  | Qt::WindowCloseButtonHint)
+{
+    setWindowTitle(tr("Edit File Filters"));
+    resize(319, 296);
+    setMinimumSize(300, 200);
+    QFont arial(QStringLiteral("Arial"));
+    arial.setPixelSize(13);
+    setFont(arial);
+
+    createGrid();
+    createActions();
+    createPanel();
+
+    lblMessage = new QLabel(this);
+    lblMessage->setObjectName(QStringLiteral("lblMessage"));
+    lblMessage->setWordWrap(true);
+    lblMessage->setContentsMargins(8, 4, 8, 0);
+    lblMessage->hide();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(ValueListEditor1, 1);
+    layout->addWidget(lblMessage);
+    layout->addWidget(Panel1);
+}
+
+TfrmEditFileFilters::~TfrmEditFileFilters()
+{
+    // Destroying the grid commits an open cell editor, whose signals must reach a whole dialog.
+    delete ValueListEditor1;
+}
+
+void TfrmEditFileFilters::createGrid()
+{
+    ValueListEditor1 = new QTableWidget(0, 2, this);
+    ValueListEditor1->setObjectName(QStringLiteral("ValueListEditor1"));
+    ValueListEditor1->setHorizontalHeaderLabels({tr("Filter Name"), tr("Filter")});
+    ValueListEditor1->setColumnWidth(kNameColumn, 115);
+    ValueListEditor1->setColumnWidth(kPatternsColumn, 198);
+    ValueListEditor1->verticalHeader()->hide();
+    // The style's minimum row height is above 20 pixels, so it is lowered first.
+    ValueListEditor1->verticalHeader()->setMinimumSectionSize(20);
+    ValueListEditor1->verticalHeader()->setDefaultSectionSize(20);
+    ValueListEditor1->setSelectionMode(QAbstractItemView::SingleSelection);
+    ValueListEditor1->setTabKeyNavigation(true);
+
+    auto *names = new FilterNameDelegate(
+        [this](int row, const QString &name) { return whyNameRefused(row, name); }, ValueListEditor1);
+    ValueListEditor1->setItemDelegateForColumn(kNameColumn, names);
+    connect(names, &FilterNameDelegate::nameRefused, this, &TfrmEditFileFilters::showMessage);
+    connect(ValueListEditor1, &QTableWidget::itemChanged, this, [this] { showMessage(QString()); });
+}
+
+void TfrmEditFileFilters::createActions()
+{
+    actAddFilter = new QAction(tr("&Add Filter"), this);
+    actAddFilter->setIconText(tr("Add"));
+    actAddFilter->setToolTip(tr("Add a filter below the current one (Insert)"));
+    actAddFilter->setShortcut(QKeySequence(Qt::Key_Insert));
+    connect(actAddFilter, &QAction::triggered, this, &TfrmEditFileFilters::addFilterRow);
+
+    actDeleteFilter = new QAction(tr("&Delete Filter"), this);
+    actDeleteFilter->setIconText(tr("Delete"));
+    actDeleteFilter->setToolTip(tr("Delete the current filter (Delete)"));
+    actDeleteFilter->setShortcut(QKeySequence(Qt::Key_Delete));
+    actDeleteFilter->setEnabled(false);
+    connect(actDeleteFilter, &QAction::triggered, this, &TfrmEditFileFilters::deleteFilterRow);
+    connect(ValueListEditor1, &QTableWidget::currentCellChanged, actDeleteFilter,
+            [action = actDeleteFilter](int row) { action->setEnabled(row >= 0); });
+
+    // The keys act on the grid only, so inside a cell editor Delete still deletes text.
+    for (QAction *action : {actAddFilter, actDeleteFilter}) {
+        action->setShortcutContext(Qt::WidgetShortcut);
+        ValueListEditor1->addAction(action);
+    }
+    ValueListEditor1->setContextMenuPolicy(Qt::ActionsContextMenu);
+}
+
+void TfrmEditFileFilters::createPanel()
+{
+    Panel1 = new QWidget(this);
+    Panel1->setObjectName(QStringLiteral("Panel1"));
+    Panel1->setFixedHeight(41);
+
+    btnOK = new QPushButton(tr("OK"), Panel1);
+    btnOK->setObjectName(QStringLiteral("btnOK"));
+    btnOK->setDefault(true);
+    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+
+    btnCancel = new QPushButton(tr("Cancel"), Panel1);
+    btnCancel->setObjectName(QStringLiteral("btnCancel"));
+    connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    btnAddFilter = new QToolButton(Panel1);
+    btnAddFilter->setObjectName(QStringLiteral("btnAddFilter"));
+    btnAddFilter->setDefaultAction(actAddFilter);
+    btnDeleteFilter = new QToolButton(Panel1);
+    btnDeleteFilter->setObjectName(QStringLiteral("btnDeleteFilter"));
+    btnDeleteFilter->setDefaultAction(actDeleteFilter);
+
+    for (QPushButton *button : {btnOK, btnCancel})
+        button->setFixedSize(75, 25);
+    for (QToolButton *button : {btnAddFilter, btnDeleteFilter})
+        button->setFixedSize(56, 25);
+
+    // OK at 8, 8 and Cancel 7 pixels from the right edge, whatever the width.
+    auto *row = new QHBoxLayout(Panel1);
+    row->setContentsMargins(8, 8, 7, 8);
+    row->setSpacing(6);
+    row->addWidget(btnOK);
+    row->addWidget(btnAddFilter);
+    row->addWidget(btnDeleteFilter);
+    row->addStretch();
+    row->addWidget(btnCancel);
+}
+
+void TfrmEditFileFilters::SetFilters(const std::vector<std::string> &entries)
+{
+    const QSignalBlocker quiet(ValueListEditor1);
+    ValueListEditor1->setRowCount(0);
+    for (const std::string &entry : entries) {
+        const QByteArray bytes(entry.data(), static_cast<qsizetype>(entry.size()));
+        const FilterEntryText text = SplitFilterEntry(bytes);
+        const int row = ValueListEditor1->rowCount();
+        ValueListEditor1->insertRow(row);
+        auto *name = new QTableWidgetItem(text.name);
+        name->setData(kLoadedEntryRole, bytes);
+        ValueListEditor1->setItem(row, kNameColumn, name);
+        ValueListEditor1->setItem(row, kPatternsColumn, new QTableWidgetItem(text.patterns));
+    }
+    ValueListEditor1->setCurrentCell(entries.empty() ? -1 : 0, kNameColumn);
+    actDeleteFilter->setEnabled(!entries.empty());
+    noteClashingNames();
+}
+
+std::vector<std::string> TfrmEditFileFilters::Filters() const
+{
+    std::vector<std::string> entries;
+    for (int row = 0; row < ValueListEditor1->rowCount(); ++row) {
+        const QString name = cellText(*ValueListEditor1, row, kNameColumn);
+        const QString patterns = cellText(*ValueListEditor1, row, kPatternsColumn);
+        const QTableWidgetItem *nameItem = ValueListEditor1->item(row, kNameColumn);
+        const QVariant loaded = nameItem ? nameItem->data(kLoadedEntryRole) : QVariant();
+        if (loaded.isValid()) {
+            const QByteArray bytes = loaded.toByteArray();
+            const FilterEntryText text = SplitFilterEntry(bytes);
+            if (text.name == name && text.patterns == patterns) {
+                entries.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
+                continue;
+            }
+        } else if (name.isEmpty() && patterns.isEmpty()) {
+            continue;
+        }
+        entries.push_back(JoinFilterEntry(name, patterns));
+    }
+    return entries;
+}
+
+void TfrmEditFileFilters::addFilterRow()
+{
+    const int current = ValueListEditor1->currentRow();
+    const int row = current >= 0 ? current + 1 : ValueListEditor1->rowCount();
+    ValueListEditor1->insertRow(row);
+    ValueListEditor1->setItem(row, kNameColumn, new QTableWidgetItem);
+    ValueListEditor1->setItem(row, kPatternsColumn, new QTableWidgetItem);
+    ValueListEditor1->setCurrentCell(row, kNameColumn);
+    ValueListEditor1->editItem(ValueListEditor1->item(row, kNameColumn));
+}
+
+void TfrmEditFileFilters::deleteFilterRow()
+{
+    const int row = ValueListEditor1->currentRow();
+    if (row >= 0)
+        ValueListEditor1->removeRow(row);
+}
+
+QString TfrmEditFileFilters::nameAt(int row) const
+{
+    return cellText(*ValueListEditor1, row, kNameColumn);
+}
+
+QString TfrmEditFileFilters::whyNameRefused(int row, const QString &name) const
+{
+    if (name.contains(QLatin1Char('=')))
+        return tr("A filter name cannot contain \"=\": it separates the name from the patterns.");
+    for (int other = 0; other < ValueListEditor1->rowCount(); ++other) {
+        if (other != row && QString::compare(nameAt(other), name, Qt::CaseInsensitive) == 0)
+            return tr("Filter %1 is already named \"%2\"; names must differ in more than letter case.")
+                .arg(other + 1)
+                .arg(nameAt(other));
+    }
+    return {};
+}
+
+void TfrmEditFileFilters::noteClashingNames()
+{
+    for (int row = 1; row < ValueListEditor1->rowCount(); ++row) {
+        for (int earlier = 0; earlier < row; ++earlier) {
+            if (QString::compare(nameAt(earlier), nameAt(row), Qt::CaseInsensitive) == 0) {
+                showMessage(tr("Filters %1 and %2 are both named \"%3\"; choosing either uses the "
+                               "patterns of the first. Rename one of them.")
+                                .arg(earlier + 1)
+                                .arg(row + 1)
+                                .arg(nameAt(row)));
+                return;
+            }
+        }
+    }
+    showMessage(QString());
+}
+
+void TfrmEditFileFilters::showMessage(const QString &text)
+{
+    lblMessage->setText(text);
+    lblMessage->setVisible(!text.isEmpty());
+}

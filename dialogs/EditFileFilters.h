@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QDialog>
+
+#include <string>
+#include <vector>
+
+class QAction;
+class QLabel;
+class QPushButton;
+class QTableWidget;
+class QToolButton;
+
+// The filter editor: one grid row per Name=Patterns entry, rows added and deleted by the Add and
+// Delete buttons, the Insert and Delete keys and the grid's context menu. A new name must be free
+// of "=" and not used by another row (letter case not regarded); a refused name is explained in
+// lblMessage at once.
+class TfrmEditFileFilters : public QDialog {
+    Q_OBJECT
+public:
+    explicit TfrmEditFileFilters(QWidget *parent = nullptr);
+    ~TfrmEditFileFilters() override;
+
+    // Entries are byte strings as kept in the filter file. Every entry gets a row, also one
+    // whose name clashes with an earlier row or that has no "=".
+    void SetFilters(const std::vector<std::string> &entries);
+
+    // One Name=Patterns entry per row in grid order. A loaded row left as it was comes back
+    // byte for byte; a row added and left blank is dropped.
+    std::vector<std::string> Filters() const;
+
+    QTableWidget *ValueListEditor1;
+    QLabel *lblMessage;
+    QWidget *Panel1;
+    QPushButton *btnOK;
+    QToolButton *btnAddFilter;
+    QToolButton *btnDeleteFilter;
+    QPushButton *btnCancel;
+    QAction *actAddFilter;
+    QAction *actDeleteFilter;
+
+private:
+    void createGrid();
+    void createActions();
+    void createPanel();
+    void addFilterRow();
+    void deleteFilterRow();
+    QString nameAt(int row) const;
+    QString whyNameRefused(int row, const QString &name) const;
+    void noteClashingNames();
+    void showMessage(const QString &text);
+};

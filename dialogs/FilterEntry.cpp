@@ -1,0 +1,16 @@
+#include "dialogs/FilterEntry.h"
+
+#include <QFile>
+
+FilterEntryText SplitFilterEntry(const QByteArray &entry)
+{
+    const qsizetype separator = entry.indexOf('=');
+    if (separator < 0)
+        return {QString(), QFile::decodeName(entry)};
+    return {QFile::decodeName(entry.left(separator)), QFile::decodeName(entry.mid(separator + 1))};
+}
+
+std::string JoinFilterEntry(const QString &name, const QString &patterns)
+{
+    return (QFile::encodeName(name) + '=' + QFile::encodeName(patterns)).toStdString();
+}

@@ -1,0 +1,333 @@
+#include "dialogs/EditFileFilters.h"
+#include "dialogs/FilterNameDelegate.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QSignalSpy>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+using Entries = QList<QByteArray>;
+
+class TestEditFileFilters : public QObject {
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void loadedRowsShown_data();
+    void loadedRowsShown();
+    void untouchedRowsComeBackByteForByte_data();
+    void untouchedRowsComeBackByteForByte();
+    void editedRowsWritten_data();
+    void editedRowsWritten();
+    void addRow_data();
+    void addRow();
+    void addedBlankRowDropped();
+    void deleteRow_data();
+    void deleteRow();
+    void deleteKeyInCellEditsText();
+    void nameRefused_data();
+    void nameRefused();
+    void nameAccepted_data();
+    void nameAccepted();
+
+private:
+    void load(const Entries &entries);
+    Entries filters() const;
+    QLineEdit *editName(int row);
+    QLineEdit *openEditor(int row, int column) const;
+    QTableWidget *grid() const { return m_dialog->ValueListEditor1; }
+    QPointer<TfrmEditFileFilters> m_dialog;
+};
+
+void TestEditFileFilters::init()
+{
+    m_dialog = new TfrmEditFileFilters;
+    m_dialog->show();
+    QVERIFY(QTest::qWaitForWindowActive(m_dialog));
+}
+
+void TestEditFileFilters::cleanup()
+{
+    delete m_dialog;
+}
+
+void TestEditFileFilters::load(const Entries &entries)
+{
+    std::vector<std::string> bytes;
+    for (const QByteArray &entry : entries)
+        bytes.push_back(entry.toStdString());
+    m_dialog->SetFilters(bytes);
+}
+
+Entries TestEditFileFilters::filters() const
+{
+    Entries entries;
+    for (const std::string &entry : m_dialog->Filters())
+        entries.append(QByteArray::fromStdString(entry));
+    return entries;
+}
+
+QLineEdit *TestEditFileFilters::openEditor(int row, int column) const
+{
+    return qobject_cast<QLineEdit *>(grid()->indexWidget(grid()->model()->index(row, column)));
+}
+
+QLineEdit *TestEditFileFilters::editName(int row)
+{
+    grid()->setCurrentCell(row, 0);
+    grid()->editItem(grid()->item(row, 0));
+    return openEditor(row, 0);
+}
+
+void TestEditFileFilters::loadedRowsShown_data()
+{
+    QTest::addColumn<QByteArray>("entry");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("patterns");
+
+    QTest::newRow("name and patterns") << QByteArray("Images=*.jpg;*.png") << "Images" << "*.jpg;*.png";
+    QTest::newRow("later = belongs to the patterns") << QByteArray("Odd=a=b;*.c") << "Odd" << "a=b;*.c";
+    QTest::newRow("no = shows the whole text") << QByteArray("README") << "" << "README";
+    QTest::newRow("empty name") << QByteArray("=*.x") << "" << "*.x";
+    QTest::newRow("UTF-8") << QByteArray("Fotos \xc3\xa4=*.jpg") << QString::fromUtf8("Fotos \xc3\xa4") << "*.jpg";
+}
+
+void TestEditFileFilters::loadedRowsShown()
+{
+    QFETCH(QByteArray, entry);
+    QFETCH(QString, name);
+    QFETCH(QString, patterns);
+
+    load({entry});
+    QCOMPARE(grid()->rowCount(), 1);
+    QCOMPARE(grid()->item(0, 0)->text(), name);
+    QCOMPARE(grid()->item(0, 1)->text(), patterns);
+}
+
+void TestEditFileFilters::untouchedRowsComeBackByteForByte_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<bool>("clashNoticed");
+
+    QTest::newRow("empty list") << Entries() << false;
+    QTest::newRow("plain") << Entries({"Images=*.jpg;*.png", "Docs=*.txt"}) << false;
+    QTest::newRow("names clashing in case") << Entries({"Images=*.jpg", "Docs=*.txt", "images=*.png"}) << true;
+    QTest::newRow("entry without =") << Entries({"Images=*.jpg", "README"}) << false;
+    QTest::newRow("empty names") << Entries({"=", "Docs=*.txt", "=*.x"}) << true;
+    QTest::newRow("bytes that are not UTF-8") << Entries({"Bin\xff=*.\xfe", "Docs=*.txt"}) << false;
+}
+
+void TestEditFileFilters::untouchedRowsComeBackByteForByte()
+{
+    QFETCH(Entries, entries);
+    QFETCH(bool, clashNoticed);
+
+    load(entries);
+    QCOMPARE(grid()->rowCount(), entries.size());
+    QCOMPARE(filters(), entries);
+    QCOMPARE(m_dialog->lblMessage->isVisibleTo(m_dialog), clashNoticed);
+}
+
+void TestEditFileFilters::editedRowsWritten_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Entries>("expected");
+
+    const Entries two({"Images=*.jpg", "Docs=*.txt"});
+    QTest::newRow("patterns") << two << 0 << 1 << "*.jpeg" << Entries({"Images=*.jpeg", "Docs=*.txt"});
+    QTest::newRow("name") << two << 1 << 0 << "Texts" << Entries({"Images=*.jpg", "Texts=*.txt"});
+    QTest::newRow("entry without = given a name") << Entries({"README"}) << 0 << 0 << "Read" << Entries({"Read=README"});
+    QTest::newRow("other row keeps its bytes") << Entries({"Bin\xff=*.x", "B=*.y"}) << 1 << 1 << "*.z"
+                                               << Entries({"Bin\xff=*.x", "B=*.z"});
+    QTest::newRow("edit back to the loaded text") << Entries({"Bin\xff=*.x"}) << 0 << 1 << "*.x"
+                                                  << Entries({"Bin\xff=*.x"});
+}
+
+void TestEditFileFilters::editedRowsWritten()
+{
+    QFETCH(Entries, entries);
+    QFETCH(int, row);
+    QFETCH(int, column);
+    QFETCH(QString, text);
+    QFETCH(Entries, expected);
+
+    load(entries);
+    grid()->item(row, column)->setText(QStringLiteral("changed meanwhile"));
+    grid()->item(row, column)->setText(text);
+    QCOMPARE(filters(), expected);
+}
+
+void TestEditFileFilters::addRow_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Add button") << false;
+    QTest::newRow("Insert key") << true;
+}
+
+void TestEditFileFilters::addRow()
+{
+    QFETCH(bool, byKey);
+
+    load({"A=*.a", "B=*.b"});
+    grid()->setCurrentCell(0, 1);
+    grid()->setFocus();
+    if (byKey)
+        QTest::keyClick(grid(), Qt::Key_Insert);
+    else
+        QTest::mouseClick(m_dialog->btnAddFilter, Qt::LeftButton);
+
+    QCOMPARE(grid()->rowCount(), 3);
+    QCOMPARE(grid()->currentRow(), 1);
+    QLineEdit *name = openEditor(1, 0);
+    QVERIFY(name);
+    QTest::keyClicks(name, QStringLiteral("C"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QLineEdit *patterns = openEditor(1, 1);
+    QVERIFY(patterns);
+    QTest::keyClicks(patterns, QStringLiteral("*.c"));
+    QTest::keyClick(patterns, Qt::Key_Tab);
+    QCOMPARE(filters(), Entries({"A=*.a", "C=*.c", "B=*.b"}));
+}
+
+void TestEditFileFilters::addedBlankRowDropped()
+{
+    load({"A=*.a"});
+    m_dialog->actAddFilter->trigger();
+    QLineEdit *name = openEditor(1, 0);
+    QVERIFY(name);
+    QTest::keyClick(name, Qt::Key_Escape);
+    QCOMPARE(grid()->rowCount(), 2);
+    QCOMPARE(filters(), Entries({"A=*.a"}));
+}
+
+void TestEditFileFilters::deleteRow_data()
+{
+    QTest::addColumn<bool>("byKey");
+    QTest::newRow("Delete button") << false;
+    QTest::newRow("Delete key") << true;
+}
+
+void TestEditFileFilters::deleteRow()
+{
+    QFETCH(bool, byKey);
+
+    load({"A=*.a", "B=*.b", "C=*.c"});
+    auto remove = [&] {
+        grid()->setFocus();
+        if (byKey)
+            QTest::keyClick(grid(), Qt::Key_Delete);
+        else
+            QTest::mouseClick(m_dialog->btnDeleteFilter, Qt::LeftButton);
+    };
+    grid()->setCurrentCell(1, 1);
+    remove();
+    QCOMPARE(filters(), Entries({"A=*.a", "C=*.c"}));
+
+    remove();
+    remove();
+    QCOMPARE(grid()->rowCount(), 0);
+    QVERIFY(!m_dialog->btnDeleteFilter->isEnabled());
+}
+
+void TestEditFileFilters::deleteKeyInCellEditsText()
+{
+    load({"Abc=*.a"});
+    QLineEdit *name = editName(0);
+    QVERIFY(name);
+    QCOMPARE(QApplication::focusWidget(), name);
+    name->setCursorPosition(0);
+    QTest::keyClick(name, Qt::Key_Delete);
+    QCOMPARE(name->text(), QStringLiteral("bc"));
+    QCOMPARE(grid()->rowCount(), 1);
+}
+
+void TestEditFileFilters::nameRefused_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("commitKey");
+
+    const int moveAway = 0;
+    QTest::newRow("used in other case, Tab") << "DOCS" << int(Qt::Key_Tab);
+    QTest::newRow("used in other case, Enter") << "docs" << int(Qt::Key_Return);
+    QTest::newRow("used in other case, moving away") << "Docs" << moveAway;
+    QTest::newRow("contains =, Tab") << "Im=ages" << int(Qt::Key_Tab);
+    QTest::newRow("contains =, moving away") << "=" << moveAway;
+}
+
+void TestEditFileFilters::nameRefused()
+{
+    QFETCH(QString, name);
+    QFETCH(int, commitKey);
+
+    const Entries entries({"Images=*.jpg", "Docs=*.txt"});
+    load(entries);
+    auto *delegate = qobject_cast<FilterNameDelegate *>(grid()->itemDelegateForColumn(0));
+    QVERIFY(delegate);
+    QSignalSpy refused(delegate, &FilterNameDelegate::nameRefused);
+
+    QLineEdit *editor = editName(0);
+    QVERIFY(editor);
+    editor->setText(name);
+    if (commitKey != 0) {
+        QTest::keyClick(editor, static_cast<Qt::Key>(commitKey));
+        QCOMPARE(openEditor(0, 0), editor);
+        QCOMPARE(grid()->currentRow(), 0);
+        QCOMPARE(grid()->currentColumn(), 0);
+        QCOMPARE(QApplication::focusWidget(), editor);
+    } else {
+        grid()->setCurrentCell(1, 1);
+        QVERIFY(!openEditor(0, 0));
+    }
+    QCoreApplication::processEvents();
+
+    QCOMPARE(refused.count(), 1);
+    QVERIFY(m_dialog->lblMessage->isVisibleTo(m_dialog));
+    QCOMPARE(m_dialog->lblMessage->text(), refused.at(0).at(0).toString());
+    QCOMPARE(grid()->item(0, 0)->text(), QStringLiteral("Images"));
+    QCOMPARE(filters(), entries);
+}
+
+void TestEditFileFilters::nameAccepted_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<int>("row");
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Entries>("expected");
+
+    QTest::newRow("own name in other case") << Entries({"Images=*.jpg", "Docs=*.txt"}) << 0 << "IMAGES"
+                                            << Entries({"IMAGES=*.jpg", "Docs=*.txt"});
+    QTest::newRow("loaded clash left as it is") << Entries({"A=1", "a=2"}) << 1 << "a" << Entries({"A=1", "a=2"});
+    QTest::newRow("loaded clash resolved") << Entries({"A=1", "a=2"}) << 1 << "b" << Entries({"A=1", "b=2"});
+}
+
+void TestEditFileFilters::nameAccepted()
+{
+    QFETCH(Entries, entries);
+    QFETCH(int, row);
+    QFETCH(QString, name);
+    QFETCH(Entries, expected);
+
+    load(entries);
+    auto *delegate = qobject_cast<FilterNameDelegate *>(grid()->itemDelegateForColumn(0));
+    QVERIFY(delegate);
+    QSignalSpy refused(delegate, &FilterNameDelegate::nameRefused);
+    QLineEdit *editor = editName(row);
+    QVERIFY(editor);
+    editor->setText(name);
+    QTest::keyClick(editor, Qt::Key_Tab);
+
+    QCOMPARE(refused.count(), 0);
+    QVERIFY(!openEditor(row, 0));
+    QCOMPARE(filters(), expected);
+}
+
+QTEST_MAIN(TestEditFileFilters)
+#include "tst_editfilefilters.moc"
