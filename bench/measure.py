@@ -1,0 +1,42 @@
+#!/usr/bin/env python3
+"""Runs commands in turns (round-robin, so drift hits all alike) with the page cache warm and
+prints each one's median wall and CPU seconds, peak RSS and ratio to its floor.
+Usage: measure.py ROUNDS < list, one command a line: NAME<TAB>FLOOR-NAME<TAB>shell words..."""
+import os
+import shlex
+import statistics
+import subprocess
+import sys
+import time
+
+rounds = int(sys.argv[1])
+commands = []
+for line in sys.stdin:
+    if line.strip():
+        name, floor, words = line.rstrip("\n").split("\t")
+        commands.append((name, floor, shlex.split(words)))
+
+
+def run(argv):
+    start = time.perf_counter()
+    p = subprocess.Popen(argv, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    _, status, usage = os.wait4(p.pid, 0)
+    wall = time.perf_counter() - start
+    if os.waitstatus_to_exitcode(status) != 0:
+        sys.exit("failed: %s" % " ".join(argv))
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+
+
+for _, _, argv in commands:  # warm the page cache and the dentry cache
+    run(argv)
+results = {name: [] for name, _, _ in commands}
+for _ in range(rounds):
+    for name, _, argv in commands:
+        results[name].append(run(argv))
+
+medians = {name: [statistics.median(r[k] for r in runs) for k in range(3)] for name, runs in results.items()}
+print("%-28s %9s %9s %10s %8s" % ("command", "wall s", "cpu s", "peak MiB", "x floor"))
+for name, floor, _ in commands:
+    wall, cpu, rss = medians[name]
+    ratio = wall / medians[floor][0] if floor in medians else float("nan")
+    print("%-28s %9.3f %9.3f %10.1f %8.2f" % (name, wall, cpu, rss, ratio))
