@@ -88,9 +88,12 @@ PreparedFilter::PreparedFilter(std::string_view filter)
     m_states.resize(2 * (longest + 1));
 }
 
-bool PreparedFilter::matches(std::string_view name) const
+bool PreparedFilter::matches(const char *nameText) const
 {
     LastFunctionName = "FileMatchesFilter";
+    if (m_pieces.front().kind == Kind::Everything)
+        return true;
+    const std::string_view name(nameText);
     for (const Piece &piece : m_pieces) {
         switch (piece.kind) {
         case Kind::Everything:

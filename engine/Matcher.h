@@ -19,7 +19,8 @@ bool MatchStrings(std::string_view name, std::string_view pattern);
 class PreparedFilter {
 public:
     explicit PreparedFilter(std::string_view filter);
-    bool matches(std::string_view name) const;
+    // name is NUL-terminated; its length is taken only where a piece needs it.
+    bool matches(const char *name) const;
 
 private:
     enum class Kind { Everything, Nothing, Exact, AsciiSuffix, General };

@@ -68,9 +68,26 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
         if (const TDirweight *entry = cachedEntry(key, filter))
             return entry->GetFilterSize(filter);
     }
+    const bool lookups = useCache && mayHoldTotalsWithin(key, filter);
+    m_walkRoots[std::string(filter)].insert(key);
     platform::DirReader dir(key.c_str());
     const PreparedFilter prepared(filter);
-    return walk(dir, key, useCache, filter, prepared);
+    return walk(dir, key, lookups, filter, prepared);
+}
+
+bool SizeEngine::mayHoldTotalsWithin(const std::string &key, std::string_view filter) const
+{
+    const auto roots = m_walkRoots.find(std::string(filter));
+    if (roots == m_walkRoots.end())
+        return false;
+    const auto below = roots->second.lower_bound(key);
+    if (below != roots->second.end() && below->starts_with(key))
+        return true;
+    for (std::size_t end = 1; end < key.size(); ++end) {
+        if (key[end - 1] == '/' && roots->second.count(key.substr(0, end)))
+            return true;
+    }
+    return false;
 }
 
 // path holds the folder's key on entry and on return; it grows and shrinks in place as the walk
@@ -121,11 +138,9 @@ bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view f
 void SizeEngine::AddToFolderCache(const std::string &key, std::string_view filter, std::int64_t bytes)
 {
     LastFunctionName = "AddToFolderCache";
-    const auto it = FFolderCache.lower_bound(key);
-    if (it != FFolderCache.end() && it->first == key)
+    const auto [it, inserted] = FFolderCache.try_emplace(key, filter, bytes);
+    if (!inserted)
         it->second.SetFilterSize(filter, bytes);
-    else
-        FFolderCache.emplace_hint(it, key, TDirweight(filter, bytes));
 }
 
 void SizeEngine::ClearFolderCache(std::string_view filter)
@@ -133,10 +148,12 @@ void SizeEngine::ClearFolderCache(std::string_view filter)
     LastFunctionName = "ClearFolderCache";
     for (auto &[key, entry] : FFolderCache)
         entry.RemoveSizeInfo(filter);
+    m_walkRoots.erase(std::string(filter));
 }
 
 void SizeEngine::ClearFolderCache()
 {
     LastFunctionName = "ClearFolderCache";
     FFolderCache.clear();
+    m_walkRoots.clear();
 }

@@ -4,7 +4,8 @@
 
 #include <atomic>
 #include <cstdint>
-#include <map>
+#include <set>
+#include <unordered_map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -23,19 +24,25 @@ public:
     std::int64_t GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount);
     std::int64_t GetDirweight(const std::string &path, bool useCache, std::string_view filter);
     bool FileMatchesFilter(std::string_view fileName, std::string_view filter);
-    void AddToFolderCache(const std::string &key, std::string_view filter, std::int64_t bytes);
     void ClearFolderCache(std::string_view filter);
     void ClearFolderCache();
 
-    // Keyed by folder path ending in "/"; a std::map keeps inserts and lookups logarithmic.
-    std::map<std::string, TDirweight, std::less<>> FFolderCache;
+    // Keyed by folder path ending in "/"; hashed, so the lookup and insert per folder stay constant
+    // time however large the cache grows. Only the engine writes it.
+    std::unordered_map<std::string, TDirweight> FFolderCache;
     // Set by Cancel (or a signal handler), cleared by the scan driver, read by the walk.
     std::atomic<bool> FCancelScan{false};
 
 private:
+    void AddToFolderCache(const std::string &key, std::string_view filter, std::int64_t bytes);
+    bool mayHoldTotalsWithin(const std::string &key, std::string_view filter) const;
     std::int64_t walk(platform::DirReader &dir, std::string &path, bool useCache,
                       std::string_view filter, const PreparedFilter &prepared);
     const TDirweight *cachedEntry(const std::string &key, std::string_view filter) const;
+
+    // Where walks began, per filter string. Every total in the cache lies below one of them, so
+    // a walk needs no lookups unless one of them lies above or below it.
+    std::unordered_map<std::string, std::set<std::string>> m_walkRoots;
 };
 
 // The path with exactly one trailing "/" (a root "/" stays as it is).

@@ -8,11 +8,18 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <vector>
+
 namespace platform {
 
 namespace {
 
 std::uint64_t g_openedCount = 0;
+constexpr std::size_t BufferSize = 32 * 1024;
+
+// Listing buffers of closed readers, kept for the next directory: a walk opens one directory
+// after another, and a fresh 32 KiB block for each costs more than the walk's own work.
+thread_local std::vector<std::unique_ptr<char[]>> t_spareBuffers;
 
 // Kernel file systems whose sizes are not disk space (/proc/kcore alone claims terabytes).
 bool isPseudoFileSystem(int fd)
@@ -80,10 +87,11 @@ void DirReader::adopt(int fd, const DirReader *parent)
         close(fd);
         return;
     }
-    m_dir = fdopendir(fd);
-    if (!m_dir) {
-        close(fd);
-        return;
+    if (t_spareBuffers.empty()) {
+        m_buffer.reset(new char[BufferSize]);
+    } else {
+        m_buffer = std::move(t_spareBuffers.back());
+        t_spareBuffers.pop_back();
     }
     m_fd = fd;
     ++g_openedCount;
@@ -100,18 +108,26 @@ bool DirReader::isOwnAncestor() const
 
 DirReader::~DirReader()
 {
-    if (m_dir)
-        closedir(m_dir);
+    if (m_fd >= 0)
+        close(m_fd);
+    if (m_buffer)
+        t_spareBuffers.push_back(std::move(m_buffer));
 }
 
 bool DirReader::next(DirEntry &entry)
 {
-    if (!m_dir)
+    if (m_fd < 0)
         return false;
     for (;;) {
-        const dirent *d = readdir(m_dir);
-        if (!d)
-            return false;
+        if (m_offset >= m_filled) {
+            const ssize_t n = getdents64(m_fd, m_buffer.get(), BufferSize);
+            if (n <= 0)
+                return false;
+            m_filled = n;
+            m_offset = 0;
+        }
+        const auto *d = reinterpret_cast<const dirent64 *>(m_buffer.get() + m_offset);
+        m_offset += d->d_reclen;
         if (isDotOrDotDot(d->d_name))
             continue;
         entry.name = d->d_name;

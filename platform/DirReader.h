@@ -1,7 +1,7 @@
 #pragma once
 
 #include <cstdint>
-#include <dirent.h>
+#include <memory>
 #include <sys/types.h>
 
 namespace platform {
@@ -29,7 +29,7 @@ public:
     DirReader(const DirReader &) = delete;
     DirReader &operator=(const DirReader &) = delete;
 
-    bool isOpen() const { return m_dir != nullptr; }
+    bool isOpen() const { return m_fd >= 0; }
 
     // The next entry other than "." and "..": false at the end or on a read error.
     bool next(DirEntry &entry);
@@ -45,7 +45,11 @@ private:
     void adopt(int fd, const DirReader *parent);
     bool isOwnAncestor() const;
 
-    DIR *m_dir = nullptr;
+    // Entries are read with getdents64 straight into this buffer: the library's directory
+    // stream would add two fcntl calls per directory.
+    std::unique_ptr<char[]> m_buffer;
+    long m_filled = 0;
+    long m_offset = 0;
     int m_fd = -1;
     const DirReader *m_parent = nullptr;
     dev_t m_device = 0;

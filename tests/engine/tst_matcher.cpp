@@ -148,7 +148,7 @@ private slots:
             const PreparedFilter prepared(filter);
             for (int k = 0; k < 8; ++k) {
                 const std::string name = randomText(rng, names, 1, 6);
-                if (prepared.matches(name) != engine.FileMatchesFilter(name, filter))
+                if (prepared.matches(name.c_str()) != engine.FileMatchesFilter(name, filter))
                     QFAIL(qPrintable(QStringLiteral("name '%1' filter '%2'").arg(QString::fromStdString(name), QString::fromStdString(filter))));
             }
         }
@@ -160,7 +160,7 @@ private slots:
         const std::string name(5000, 'a');
         QVERIFY(!MatchStrings(name, "*a*a*a*a*a*a*a*a*a*a*a*a*b"));
         QVERIFY(MatchStrings(name, "*a*a*a*a*a*a*a*a*a*a*a*a*a"));
-        QVERIFY(!PreparedFilter("*a*a*a*a*a*a*a*a*a*a*a*a*b").matches(name));
+        QVERIFY(!PreparedFilter("*a*a*a*a*a*a*a*a*a*a*a*a*b").matches(name.c_str()));
     }
 
     void splitPieces_data()
