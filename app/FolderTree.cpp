@@ -1,0 +1,56 @@
+#include "app/FolderTree.h"
+
+#include <QFile>
+#include <QFileSystemModel>
+#include <QHeaderView>
+
+FolderTree::FolderTree(QWidget *parent)
+    : QTreeView(parent), m_model(new QFileSystemModel(this))
+{
+    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
+    m_model->setReadOnly(true);
+    m_model->setRootPath(QStringLiteral("/"));
+    setModel(m_model);
+    for (int column = 1; column < m_model->columnCount(); ++column)
+        hideColumn(column);
+    header()->hide();
+    setEditTriggers(QAbstractItemView::NoEditTriggers);
+    setExpandsOnDoubleClick(false);
+    setRootIsDecorated(false);
+    setIndentation(19);
+    setFrameShape(QFrame::NoFrame);
+    expand(m_model->index(QStringLiteral("/")));
+    setCurrentIndex(m_model->index(QStringLiteral("/")));
+    // The model lists folders in the background: a folder chosen before its parent is listed
+    // can only be scrolled to once it is.
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &) {
+        if (!m_pendingTop.isEmpty())
+            scrollTo(m_model->index(m_pendingTop), QAbstractItemView::PositionAtTop);
+    });
+}
+
+std::string FolderTree::SelectedPath() const
+{
+    const QModelIndex index = currentIndex();
+    if (!index.isValid())
+        return {};
+    return QFile::encodeName(m_model->filePath(index)).toStdString();
+}
+
+void FolderTree::NavigateTo(const std::string &path)
+{
+    m_pendingTop = QFile::decodeName(QByteArray::fromStdString(path));
+    const QModelIndex index = m_model->index(m_pendingTop);
+    if (!index.isValid())
+        return;
+    for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
+        expand(up);
+    setCurrentIndex(index);
+    scrollTo(index, QAbstractItemView::PositionAtTop);
+}
+
+void FolderTree::ExpandSelected()
+{
+    if (currentIndex().isValid())
+        expand(currentIndex());
+}

@@ -1,0 +1,117 @@
+#pragma once
+
+#include "controls/ImageList.h"
+#include "engine/FilterList.h"
+#include "engine/SizeEngine.h"
+
+#include <QWidget>
+
+#include <exception>
+#include <string>
+#include <vector>
+
+class FolderTree;
+class QFrame;
+class QLabel;
+class QMenu;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QSplitter;
+class QTimer;
+class QToolBar;
+class QToolButton;
+class TBar;
+class TBarGraph;
+
+// The main window: the folder tree, the tool bar and the graph, and all of the program's state.
+// Its code is split by concern: layout (MainLayout.cpp), life cycle and filter file
+// (MainLifecycle.cpp), the scan driver (MainScan.cpp), navigation (MainNavigation.cpp), filters
+// (MainFilters.cpp) and error reporting (MainErrors.cpp).
+class TfrmDirweight : public QWidget {
+    Q_OBJECT
+public:
+    // arguments: the command line without the program's name, as bytes.
+    explicit TfrmDirweight(const std::vector<std::string> &arguments, QWidget *parent = nullptr);
+    ~TfrmDirweight() override;
+
+    // State.
+    std::vector<std::string> FHistory; // earlier working paths, oldest first
+    std::string FWorkingPath;
+    SizeEngine FEngine; // the size cache FFolderCache and the cancel request FCancelScan
+    int FActiveFilter = 0; // 0: all files; k: filter entry k - 1
+    FilterEntries FFilters;
+
+    // Commands; each records its name in LastFunctionName on entry. They may throw: the
+    // connections that run them hand any failure to ApplicationEvents1Exception.
+    void actFindSizesExecute();
+    void actAddWorkingPathToHistoryExecute();
+    void actExploreExecute();
+    void RefreshForFolder(const std::string &Path, bool UseCache, const std::string &Filter, const QString &FilterName);
+    std::string GetActiveFilterString();
+    QString GetActiveFilterName();
+    void ShellTreeView1DblClick();
+    void sbtnCancelClick();
+    void tmrParamExecuteTimer();
+    void tbtnBackClick();
+    void pmnuHistoryPopup();
+    void BackHistoryClick(int index);
+    void BarGraph1BarMouseDown(TBar *sender);
+    void tbtnExploreClick();
+    void tbtnRefreshClick();
+    void Image1Click();
+    void RefreshFilterList();
+    void FilterClick(int position);
+    void tbtnFileFilterClick();
+    // Saves the filter file; throws when it cannot. Run by every close of the window.
+    void FormClose();
+
+    // Shows the "Unexpected Error" dialog for a failure that escaped a command.
+    void ApplicationEvents1Exception(std::exception_ptr failure);
+
+    // Components.
+    QFrame *Panel1;
+    QToolBar *ToolBar1;
+    QToolButton *tbtnFileFilter;
+    QToolButton *tbtnBack;
+    QToolButton *tbtnExplore;
+    QToolButton *tbtnRefresh;
+    QLabel *Image1;
+    FolderTree *ShellTreeView1;
+    QSplitter *Splitter1;
+    QScrollArea *ScrollBox1;
+    TBarGraph *BarGraph1;
+    QWidget *panStatus;
+    QLabel *lblCurrentFolder;
+    QProgressBar *ProgressBar1;
+    QPushButton *sbtnCancel;
+    QMenu *pmnuHistory;
+    QMenu *pmnuFilters;
+    QTimer *tmrParamExecute;
+    TImageList ilstBarGrad{256, 1};
+
+protected:
+    void closeEvent(QCloseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void FormCreate(const std::vector<std::string> &arguments);
+    void createComponents();
+    void createToolBar();
+    void createStatusPanel();
+    void connectHandlers();
+    void setBackEnabledFromHistory();
+    // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.
+    template <class Command> void run(Command command);
+
+    bool FFilterFileUnreadable = false; // never overwrite a file that could not be read
+};
+
+template <class Command> void TfrmDirweight::run(Command command)
+{
+    try {
+        command();
+    } catch (...) {
+        ApplicationEvents1Exception(std::current_exception());
+    }
+}

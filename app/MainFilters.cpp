@@ -1,0 +1,49 @@
+#include "app/Main.h"
+#include "app/MenuItems.h"
+#include "dialogs/EditFileFilters.h"
+#include "engine/LastFunctionName.h"
+
+#include <QMenu>
+#include <QToolButton>
+
+void TfrmDirweight::RefreshFilterList()
+{
+    LastFunctionName = "RefreshFilterList";
+    ClearMenuItems(*pmnuFilters);
+    for (std::size_t p = 0; p <= FFilters.size(); ++p) {
+        QString caption = QStringLiteral("All Files");
+        if (p > 0) {
+            const std::string_view name = FilterName(FFilters[p - 1]);
+            caption = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+        }
+        const bool active = static_cast<int>(p) == FActiveFilter;
+        if (active)
+            tbtnFileFilter->setText(LiteralCaption(caption));
+        AddMenuItem(*pmnuFilters, caption, active,
+                    [this](int position) { run([this, position] { FilterClick(position); }); });
+    }
+}
+
+void TfrmDirweight::FilterClick(int position)
+{
+    LastFunctionName = "FilterClick";
+    FActiveFilter = position;
+    RefreshFilterList();
+    actFindSizesExecute();
+}
+
+void TfrmDirweight::tbtnFileFilterClick()
+{
+    LastFunctionName = "tbtnFileFilterClick";
+    TfrmEditFileFilters editor(this);
+    editor.SetFilters(FFilters);
+    if (editor.exec() != QDialog::Accepted)
+        return;
+    FFilters = editor.Filters();
+    FEngine.ClearFolderCache();
+    // Filters deleted from under the active one leave it pointing nowhere: all files then,
+    // in the menu, on the button and in the scans alike.
+    if (static_cast<std::size_t>(FActiveFilter) > FFilters.size())
+        FActiveFilter = 0;
+    RefreshFilterList();
+}

@@ -1,0 +1,176 @@
+#include "app/FolderTree.h"
+#include "app/Main.h"
+#include "app/ToolPictures.h"
+#include "controls/BarGradient.h"
+#include "controls/BarGraph.h"
+
+#include <QFrame>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QSplitter>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+#include <QVBoxLayout>
+
+namespace {
+
+QFont fontOf(const QString &family, int pixels)
+{
+    QFont font(family);
+    font.setPixelSize(pixels);
+    return font;
+}
+
+QFont arial(int pixels)
+{
+    return fontOf(QStringLiteral("Arial"), pixels);
+}
+
+QToolButton *toolButton(QToolBar *bar, const QString &caption, const QIcon &picture)
+{
+    auto *button = new QToolButton(bar);
+    button->setText(caption);
+    button->setIcon(picture);
+    button->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    button->setMinimumSize(53, 53);
+    button->setAutoRaise(true);
+    bar->addWidget(button);
+    return button;
+}
+
+void divider(QToolBar *bar, int width)
+{
+    auto *gap = new QWidget(bar);
+    gap->setFixedWidth(width);
+    bar->addWidget(gap);
+}
+
+} // namespace
+
+void TfrmDirweight::createComponents()
+{
+    setFont(arial(13));
+    resize(632, 486);
+    setMinimumSize(640, 390);
+
+    Panel1 = new QFrame(this);
+    Panel1->setFixedHeight(69);
+    Panel1->setFrameShape(QFrame::NoFrame);
+    createToolBar();
+    Image1 = new QLabel(Panel1);
+    Image1->setPixmap(LogoPicture());
+    Image1->setAlignment(Qt::AlignCenter);
+    Image1->setCursor(Qt::PointingHandCursor);
+    Image1->installEventFilter(this);
+    auto *top = new QHBoxLayout(Panel1);
+    top->setContentsMargins(2, 1, 8, 1);
+    top->addWidget(ToolBar1);
+    top->addStretch();
+    top->addWidget(Image1);
+
+    ShellTreeView1 = new FolderTree(this);
+    ShellTreeView1->setFont(fontOf(QStringLiteral("Tahoma"), 11));
+    ShellTreeView1->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
+
+    ScrollBox1 = new QScrollArea(this);
+    ScrollBox1->setFrameShape(QFrame::NoFrame);
+    ScrollBox1->setWidgetResizable(true);
+    ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    ScrollBox1->setFont(arial(11));
+    ScrollBox1->setBackgroundRole(QPalette::Base);
+    QPalette white = ScrollBox1->palette();
+    white.setColor(QPalette::Base, Qt::white);
+    white.setColor(QPalette::Window, Qt::white);
+    ScrollBox1->setPalette(white);
+
+    BarGraph1 = new TBarGraph;
+    BarGraph1->setFont(arial(12));
+    BarGraph1->SetTitle({QStringLiteral("Double click a location on the left")});
+    BarGraph1->Margin = 10;
+    BarGraph1->BarHeight = 30;
+    BarGraph1->BarSpacing = 10;
+    BarGraph1->AutoScale = true;
+    BarGraph1->Scale = 406;
+    ilstBarGrad.Add(CreateBarGradient());
+    BarGraph1->BarGradiantImageList = &ilstBarGrad;
+    BarGraph1->BarGradImageListIndex = 0;
+    BarGraph1->setGeometry(0, 0, 426, 42);
+    ScrollBox1->setWidget(BarGraph1);
+
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setHandleWidth(9);
+    Splitter1->setOpaqueResize(true);
+    Splitter1->setChildrenCollapsible(false);
+    Splitter1->addWidget(ShellTreeView1);
+    Splitter1->addWidget(ScrollBox1);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setSizes({197, 426});
+
+    createStatusPanel();
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->addWidget(Panel1);
+    layout->addWidget(Splitter1, 1);
+    layout->addWidget(panStatus);
+
+    tmrParamExecute = new QTimer(this);
+    tmrParamExecute->setSingleShot(true);
+    tmrParamExecute->setInterval(100);
+}
+
+void TfrmDirweight::createToolBar()
+{
+    ToolBar1 = new QToolBar(Panel1);
+    ToolBar1->setFixedWidth(292);
+    ToolBar1->setIconSize(QSize(32, 32));
+    ToolBar1->setFont(arial(11));
+    ToolBar1->setMovable(false);
+
+    pmnuFilters = new QMenu(this);
+    pmnuHistory = new QMenu(this);
+    tbtnFileFilter = toolButton(ToolBar1, QStringLiteral("All Files"), FilterPicture());
+    tbtnFileFilter->setPopupMode(QToolButton::MenuButtonPopup);
+    tbtnFileFilter->setMenu(pmnuFilters);
+    tbtnFileFilter->setToolTip(QStringLiteral("Edit the file filters; the arrow chooses one"));
+    divider(ToolBar1, 10);
+    tbtnBack = toolButton(ToolBar1, QStringLiteral("&Back"), BackPicture());
+    tbtnBack->setPopupMode(QToolButton::MenuButtonPopup);
+    tbtnBack->setMenu(pmnuHistory);
+    tbtnBack->setToolTip(QStringLiteral("Back (Alt+Left); the arrow lists earlier folders"));
+    tbtnExplore = toolButton(ToolBar1, QStringLiteral("&Explore"), ExplorePicture());
+    tbtnExplore->setToolTip(QStringLiteral("Open this folder in the file manager"));
+    divider(ToolBar1, 8);
+    tbtnRefresh = toolButton(ToolBar1, QStringLiteral("&Refresh"), RefreshPicture());
+    tbtnRefresh->setToolTip(QStringLiteral("Measure this folder again (F5)"));
+}
+
+void TfrmDirweight::createStatusPanel()
+{
+    panStatus = new QWidget(this);
+    panStatus->setFixedHeight(46);
+    panStatus->hide();
+    lblCurrentFolder = new QLabel(panStatus);
+    lblCurrentFolder->setFont(fontOf(QStringLiteral("Arial Narrow"), 13));
+    lblCurrentFolder->setMinimumWidth(1);
+    ProgressBar1 = new QProgressBar(panStatus);
+    ProgressBar1->setTextVisible(false);
+    sbtnCancel = new QPushButton(QStringLiteral("Cancel"), panStatus);
+    sbtnCancel->setFixedSize(65, 21);
+    sbtnCancel->setFlat(true);
+    sbtnCancel->setFont(arial(11));
+
+    auto *rows = new QVBoxLayout(panStatus);
+    rows->setContentsMargins(8, 4, 4, 4);
+    rows->addWidget(lblCurrentFolder);
+    auto *progressRow = new QHBoxLayout;
+    progressRow->addWidget(ProgressBar1, 1);
+    progressRow->addWidget(sbtnCancel);
+    rows->addLayout(progressRow);
+}

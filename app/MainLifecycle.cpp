@@ -1,0 +1,124 @@
+#include "app/FolderTree.h"
+#include "app/Main.h"
+#include "controls/BarGraph.h"
+#include "engine/LastFunctionName.h"
+#include "platform/DirReader.h"
+#include "platform/EventPump.h"
+#include "platform/Paths.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QLabel>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget *parent)
+    : QWidget(parent)
+{
+    createComponents();
+    connectHandlers();
+    FormCreate(arguments);
+}
+
+void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
+{
+    LastFunctionName = "FormCreate";
+    setWindowTitle(QStringLiteral("Dirweight (v1.4)"));
+    // The window repaints and Cancel acts while a scan walks the disk.
+    platform::SetPumpHook(platform::ThrottledQtEventPump());
+    try {
+        FFilters = LoadFilterFile(FilterFilePath());
+    } catch (...) {
+        FFilterFileUnreadable = true;
+        // Reported once the window is up; start-up goes on without filters.
+        QTimer::singleShot(0, this, [this, failure = std::current_exception()] { ApplicationEvents1Exception(failure); });
+    }
+    FActiveFilter = 0;
+    RefreshFilterList();
+    tbtnBack->setEnabled(false);
+    const std::string first = arguments.empty() ? std::string() : platform::MakeAbsolute(arguments.front());
+    if (!arguments.empty() && !arguments.front().empty() && platform::IsExistingFolder(first.c_str())) {
+        FWorkingPath = first;
+        ShellTreeView1->ExpandSelected();
+        tmrParamExecute->start();
+    }
+}
+
+TfrmDirweight::~TfrmDirweight()
+{
+    platform::SetPumpHook({});
+    FEngine.ClearFolderCache();
+}
+
+void TfrmDirweight::connectHandlers()
+{
+    connect(ShellTreeView1, &QAbstractItemView::doubleClicked, this, [this] { run([this] { ShellTreeView1DblClick(); }); });
+    connect(sbtnCancel, &QPushButton::clicked, this, [this] { run([this] { sbtnCancelClick(); }); });
+    connect(tmrParamExecute, &QTimer::timeout, this, [this] { run([this] { tmrParamExecuteTimer(); }); });
+    connect(tbtnBack, &QToolButton::clicked, this, [this] { run([this] { tbtnBackClick(); }); });
+    connect(pmnuHistory, &QMenu::aboutToShow, this, [this] { run([this] { pmnuHistoryPopup(); }); });
+    connect(tbtnExplore, &QToolButton::clicked, this, [this] { run([this] { tbtnExploreClick(); }); });
+    connect(tbtnRefresh, &QToolButton::clicked, this, [this] { run([this] { tbtnRefreshClick(); }); });
+    connect(tbtnFileFilter, &QToolButton::clicked, this, [this] { run([this] { tbtnFileFilterClick(); }); });
+    BarGraph1->OnBarMouseDown = [this](TBar *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        run([this, sender] { BarGraph1BarMouseDown(sender); });
+    };
+    BarGraph1->OnBarMouseMove = [](TBar *, Qt::KeyboardModifiers, int, int) {};
+    BarGraph1->OnResize = [] {};
+
+    // As in file managers; nothing acts while a scan has the tool bar disabled.
+    auto whenIdle = [this](auto command) {
+        return [this, command] {
+            if (ToolBar1->isEnabled())
+                run([this, command] { (this->*command)(); });
+        };
+    };
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this), &QShortcut::activated, this,
+            whenIdle(&TfrmDirweight::tbtnBackClick));
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
+            whenIdle(&TfrmDirweight::tbtnRefreshClick));
+    qApp->installEventFilter(this);
+}
+
+bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() != QEvent::MouseButtonPress)
+        return QWidget::eventFilter(watched, event);
+    if (watched == Image1) {
+        run([this] { Image1Click(); });
+        return true;
+    }
+    // The mouse's back button goes back wherever it is pressed in this window, a bar included.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (static_cast<QMouseEvent *>(event)->button() == Qt::BackButton && widget && widget->window() == this) {
+        if (ToolBar1->isEnabled())
+            run([this] { tbtnBackClick(); });
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void TfrmDirweight::closeEvent(QCloseEvent *event)
+{
+    try {
+        FormClose();
+        // A scan in progress stops, so the program ends promptly.
+        FEngine.FCancelScan = true;
+        event->accept();
+    } catch (...) {
+        event->ignore();
+        ApplicationEvents1Exception(std::current_exception());
+    }
+}
+
+void TfrmDirweight::FormClose()
+{
+    LastFunctionName = "FormClose";
+    if (!FFilterFileUnreadable)
+        SaveFilterFile(FilterFilePath(), FFilters);
+}

@@ -1,0 +1,86 @@
+#include "app/Main.h"
+#include "app/MenuItems.h"
+#include "controls/Bar.h"
+#include "engine/LastFunctionName.h"
+
+#include <QDesktopServices>
+#include <QFile>
+#include <QMenu>
+#include <QUrl>
+
+void TfrmDirweight::tbtnBackClick()
+{
+    LastFunctionName = "tbtnBackClick";
+    if (!FHistory.empty()) {
+        FWorkingPath = FHistory.back();
+        FHistory.pop_back();
+        actFindSizesExecute();
+    }
+    setBackEnabledFromHistory();
+}
+
+void TfrmDirweight::pmnuHistoryPopup()
+{
+    LastFunctionName = "pmnuHistoryPopup";
+    ClearMenuItems(*pmnuHistory);
+    for (const std::string &path : FHistory) {
+        AddMenuItem(*pmnuHistory, QFile::decodeName(QByteArray::fromStdString(path)), false,
+                    [this](int position) { run([this, position] { BackHistoryClick(position); }); });
+    }
+}
+
+void TfrmDirweight::BackHistoryClick(int index)
+{
+    LastFunctionName = "BackHistoryClick";
+    if (index < 0 || static_cast<std::size_t>(index) >= FHistory.size())
+        return;
+    FWorkingPath = FHistory[static_cast<std::size_t>(index)];
+    FHistory.resize(static_cast<std::size_t>(index));
+    setBackEnabledFromHistory();
+    actFindSizesExecute();
+}
+
+void TfrmDirweight::BarGraph1BarMouseDown(TBar *sender)
+{
+    LastFunctionName = "BarGraph1BarMouseDown";
+    // The scan below destroys every bar, the sender included: take what is needed first.
+    const std::string data = sender->StringData.toStdString();
+    if (!data.empty() && data.front() == '*') {
+        FWorkingPath = data.substr(1);
+        actExploreExecute();
+        return;
+    }
+    actAddWorkingPathToHistoryExecute();
+    FWorkingPath = data;
+    actFindSizesExecute();
+}
+
+void TfrmDirweight::tbtnExploreClick()
+{
+    LastFunctionName = "tbtnExploreClick";
+    actExploreExecute();
+}
+
+void TfrmDirweight::actExploreExecute()
+{
+    LastFunctionName = "actExploreExecute";
+    if (!FWorkingPath.empty())
+        QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(FWorkingPath))));
+}
+
+void TfrmDirweight::tbtnRefreshClick()
+{
+    LastFunctionName = "tbtnRefreshClick";
+    FEngine.ClearFolderCache(GetActiveFilterString());
+    actFindSizesExecute();
+}
+
+void TfrmDirweight::Image1Click()
+{
+    LastFunctionName = "Image1Click";
+    try {
+        QDesktopServices::openUrl(QUrl(QStringLiteral(DIRWEIGHT_WEBSITE_URL)));
+    } catch (...) {
+        // The web site is a courtesy; a failure to open it is not the user's concern.
+    }
+}

@@ -1,0 +1,142 @@
+#include "app/FolderTree.h"
+#include "app/Main.h"
+#include "app/ScanStatus.h"
+#include "controls/BarGraph.h"
+#include "engine/LastFunctionName.h"
+#include "engine/Scan.h"
+#include "platform/DirReader.h"
+#include "platform/ListSort.h"
+
+#include <QApplication>
+#include <QScrollArea>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+// Puts the window back into its idle state however a scan ends.
+class IdleOnExit {
+public:
+    IdleOnExit(QWidget &tree, QWidget &scrollBox, QWidget &toolBar, QToolButton &back)
+        : m_tree(tree), m_scrollBox(scrollBox), m_toolBar(toolBar), m_back(back)
+    {
+    }
+    ~IdleOnExit()
+    {
+        QApplication::restoreOverrideCursor();
+        m_tree.setEnabled(true);
+        m_scrollBox.setEnabled(true);
+        m_scrollBox.repaint();
+        m_toolBar.setEnabled(true);
+        m_back.setDown(false);
+    }
+    IdleOnExit(const IdleOnExit &) = delete;
+    IdleOnExit &operator=(const IdleOnExit &) = delete;
+
+private:
+    QWidget &m_tree;
+    QWidget &m_scrollBox;
+    QWidget &m_toolBar;
+    QToolButton &m_back;
+};
+
+} // namespace
+
+void TfrmDirweight::actFindSizesExecute()
+{
+    LastFunctionName = "actFindSizesExecute";
+    const std::string filter = GetActiveFilterString();
+    const QString name = GetActiveFilterName();
+    RefreshForFolder(FWorkingPath, true, filter, name);
+}
+
+void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, const std::string &Filter,
+                                     const QString &FilterName)
+{
+    LastFunctionName = "RefreshForFolder";
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    ShellTreeView1->setEnabled(false);
+    ScrollBox1->setEnabled(false);
+    ToolBar1->setEnabled(false);
+    const IdleOnExit idle(*ShellTreeView1, *ScrollBox1, *ToolBar1, *tbtnBack);
+    if (!platform::IsExistingFolder(Path.c_str()))
+        return;
+    try {
+        ShellTreeView1->NavigateTo(Path);
+        ShellTreeView1->ExpandSelected();
+    } catch (...) {
+        // Showing the folder in the tree is a courtesy; the scan goes on without it.
+    }
+
+    ScanResult result;
+    {
+        ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
+        result = ScanFolder(FEngine, Path, UseCache, Filter, FilterName, status);
+    }
+    BarGraph1->Title = result.title;
+    BarGraph1->ClearBars();
+    BarGraph1->CanvasFont() = BarGraph1->font();
+    for (const ScanBar &bar : result.bars) {
+        BarGraph1->AddBar(bar.label, 100 - BarGraph1->CanvasTextWidth(bar.sizeColumn), bar.value,
+                          QByteArray::fromStdString(bar.stringData), QString(), nullptr);
+    }
+    platform::ListQuickSort(BarGraph1->FBars.items(),
+                            [](const TBar *a, const TBar *b) { return BarSortCompareDescending(a->Value, b->Value); });
+}
+
+std::string TfrmDirweight::GetActiveFilterString()
+{
+    LastFunctionName = "GetActiveFilterString";
+    if (FActiveFilter <= 0 || static_cast<std::size_t>(FActiveFilter) > FFilters.size())
+        return "*";
+    const std::string_view name = FilterName(FFilters[static_cast<std::size_t>(FActiveFilter - 1)]);
+    return std::string(FilterPatterns(FFilters[static_cast<std::size_t>(FindFilter(FFilters, name))]));
+}
+
+QString TfrmDirweight::GetActiveFilterName()
+{
+    LastFunctionName = "GetActiveFilterName";
+    if (FActiveFilter <= 0 || static_cast<std::size_t>(FActiveFilter) > FFilters.size())
+        return QStringLiteral("All files");
+    const std::string_view name = FilterName(FFilters[static_cast<std::size_t>(FActiveFilter - 1)]);
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+void TfrmDirweight::actAddWorkingPathToHistoryExecute()
+{
+    LastFunctionName = "actAddWorkingPathToHistoryExecute";
+    if (!FWorkingPath.empty())
+        FHistory.push_back(FWorkingPath);
+    setBackEnabledFromHistory();
+}
+
+void TfrmDirweight::setBackEnabledFromHistory()
+{
+    tbtnBack->setEnabled(!FHistory.empty());
+}
+
+void TfrmDirweight::ShellTreeView1DblClick()
+{
+    LastFunctionName = "ShellTreeView1DblClick";
+    const std::string path = ShellTreeView1->SelectedPath();
+    if (path.empty() || !platform::IsExistingFolder(path.c_str()))
+        return;
+    actAddWorkingPathToHistoryExecute();
+    FWorkingPath = path;
+    ShellTreeView1->ExpandSelected();
+    actFindSizesExecute();
+}
+
+void TfrmDirweight::sbtnCancelClick()
+{
+    LastFunctionName = "sbtnCancelClick";
+    FEngine.FCancelScan = true;
+}
+
+void TfrmDirweight::tmrParamExecuteTimer()
+{
+    LastFunctionName = "tmrParamExecuteTimer";
+    tmrParamExecute->stop();
+    actFindSizesExecute();
+}

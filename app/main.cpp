@@ -1,0 +1,30 @@
+#include "app/Application.h"
+#include "app/Main.h"
+#include "platform/DirReader.h"
+
+#include <cstdio>
+#include <cstring>
+
+int main(int argc, char **argv)
+{
+    if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
+        std::puts("Dirweight 1.4");
+        return 0;
+    }
+    if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
+        std::puts("Usage: dirweight [FOLDER]  shows how FOLDER's size divides among its subfolders");
+        return 0;
+    }
+    TApplication app(argc, argv);
+    TApplication::setApplicationName(QStringLiteral("dirweight"));
+    TApplication::setApplicationDisplayName(QStringLiteral("Dirweight"));
+    platform::RaiseOpenFileLimit();
+
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    TfrmDirweight window(arguments);
+    app.OnException = [&window](std::exception_ptr failure) { window.ApplicationEvents1Exception(failure); };
+    window.show();
+    const int status = TApplication::exec();
+    app.OnException = nullptr;
+    return status;
+}
