@@ -1,6 +1,7 @@
 #include "app/FolderTree.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
 
@@ -23,9 +24,11 @@ FolderTree::FolderTree(QWidget *parent)
     setCurrentIndex(m_model->index(QStringLiteral("/")));
     // The model lists folders in the background: a folder chosen before its parent is listed
     // can only be scrolled to once it is.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &) {
-        if (!m_pendingTop.isEmpty())
+    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
+        if (!m_pendingTop.isEmpty() && QFileInfo(m_pendingTop).path() == folder) {
             scrollTo(m_model->index(m_pendingTop), QAbstractItemView::PositionAtTop);
+            m_pendingTop.clear();
+        }
     });
 }
 
@@ -39,10 +42,11 @@ std::string FolderTree::SelectedPath() const
 
 void FolderTree::NavigateTo(const std::string &path)
 {
-    m_pendingTop = QFile::decodeName(QByteArray::fromStdString(path));
-    const QModelIndex index = m_model->index(m_pendingTop);
+    const QString folder = QFile::decodeName(QByteArray::fromStdString(path));
+    const QModelIndex index = m_model->index(folder);
     if (!index.isValid())
         return;
+    m_pendingTop = m_model->canFetchMore(index.parent()) ? folder : QString();
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
