@@ -61,7 +61,9 @@ QByteArray FilterText(const FilterEntries &entries)
 
 QString FilterFilePath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation) + QStringLiteral("/DirweightFilters.txt");
+    // Named here, not taken from the application's name: the window and the report share it.
+    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+           + QStringLiteral("/dirweight/DirweightFilters.txt");
 }
 
 FilterEntries LoadFilterFile(const QString &path)

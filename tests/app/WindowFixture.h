@@ -1,0 +1,42 @@
+#pragma once
+
+#include "app/Main.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTemporaryDir>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
+
+// Each test gets its own configuration folder, so the filter file is the test's own.
+class ConfigFolder {
+public:
+    ConfigFolder() { qputenv("XDG_CONFIG_HOME", m_dir.path().toLocal8Bit()); }
+    QString filterFile() const { return m_dir.filePath(QStringLiteral("dirweight/DirweightFilters.txt")); }
+    QString path() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Runs action on the next modal dialog once its own event loop shows it.
+inline void whenModalShows(std::function<void(QDialog *)> action)
+{
+    auto *timer = new QTimer(qApp);
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget())) {
+            timer->stop();
+            timer->deleteLater();
+            action(dialog);
+        }
+    });
+    timer->start();
+}
+
+inline std::unique_ptr<TfrmDirweight> newWindow(const std::vector<std::string> &arguments = {})
+{
+    return std::make_unique<TfrmDirweight>(arguments);
+}

@@ -1,0 +1,285 @@
+#include "Tree.h"
+#include "WindowFixture.h"
+#include "app/FolderTree.h"
+#include "controls/BarGraph.h"
+#include "dialogs/TextMemo.h"
+#include "dialogs/UnhandledException.h"
+#include "engine/LastFunctionName.h"
+#include "platform/EventPump.h"
+
+#include <QFile>
+#include <QFontMetrics>
+#include <QLabel>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QScrollArea>
+#include <QTest>
+#include <QPlainTextEdit>
+#include <QTimer>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+QStringList barLabels(const TBarGraph &graph)
+{
+    QStringList labels;
+    for (const TBar *bar : graph.FBars.items())
+        labels << bar->BarLabel;
+    return labels;
+}
+
+bool idle(const TfrmDirweight &w)
+{
+    return w.ShellTreeView1->isEnabled() && w.ScrollBox1->isEnabled() && w.ToolBar1->isEnabled()
+           && !w.panStatus->isVisible() && !QApplication::overrideCursor();
+}
+
+const QString Sep = QStringLiteral("   \u00BB   ");
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { platform::SetPumpHook({}); }
+
+    void startWithoutArguments()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        QCOMPARE(w->windowTitle(), QStringLiteral("Dirweight (v1.4)"));
+        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+        QVERIFY(!w->tbtnBack->isEnabled());
+        QVERIFY(w->FWorkingPath.empty());
+        QVERIFY(!w->tmrParamExecute->isActive());
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("All Files"));
+    }
+
+    void startWithAFolderScansIt()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/sub/f.bin", 2048);
+        auto w = newWindow({t.path("A")});
+        w->show();
+        QVERIFY(w->tmrParamExecute->isActive());
+        QTRY_COMPARE(w->BarGraph1->FBars.Count(), 1);
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
+        QVERIFY(w->FHistory.empty());
+        QVERIFY(!w->tbtnBack->isEnabled());
+        QCOMPARE(w->ShellTreeView1->SelectedPath(), t.path("A"));
+    }
+
+    void startWithSomethingElseScansNothing_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::newRow("a file") << QByteArray("f.txt");
+        QTest::newRow("a missing path") << QByteArray("missing");
+    }
+
+    void startWithSomethingElseScansNothing()
+    {
+        QFETCH(QByteArray, argument);
+        ConfigFolder config;
+        Tree t;
+        t.file("f.txt", 1);
+        auto w = newWindow({t.path(argument)});
+        QVERIFY(!w->tmrParamExecute->isActive());
+        QVERIFY(w->FWorkingPath.empty());
+    }
+
+    void relativeArgumentBecomesAbsolute()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.folder("A");
+        const QString before = QDir::currentPath();
+        QDir::setCurrent(QString::fromStdString(t.root()));
+        auto w = newWindow({"A"});
+        QDir::setCurrent(before);
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+    }
+
+    void doubleClickPushesTheShownFolder()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.folder("A/B");
+        auto w = newWindow();
+        w->ShellTreeView1->NavigateTo(t.path("A"));
+        w->ShellTreeView1DblClick();
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QVERIFY(w->FHistory.empty());
+        QVERIFY(!w->tbtnBack->isEnabled());
+        w->ShellTreeView1->NavigateTo(t.path("A"));
+        w->ShellTreeView1DblClick();
+        QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A")});
+        QVERIFY(w->tbtnBack->isEnabled());
+    }
+
+    // Title lines and bars, with each separator ending 100 pixels from its bar's left edge.
+    void scanFillsTheGraph()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/big/x.bin", 3 << 20);
+        t.folder("A/empty");
+        t.file("A/loose.bin", 1);
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        QVERIFY(idle(*w));
+        QCOMPARE(w->BarGraph1->Title, (QStringList{QString::fromStdString(t.path("A")), "Filter: All files",
+                                                   "Total Size: 3.00 Mb"}));
+        QCOMPARE(barLabels(*w->BarGraph1), (QStringList{"3.00 Mb" + Sep + "big", "1.00 Bytes" + Sep + "1 files",
+                                                        "0.00 Bytes" + Sep + "empty"}));
+        const QFontMetrics metrics(w->BarGraph1->font());
+        for (const TBar *bar : w->BarGraph1->FBars.items()) {
+            const QString column = bar->BarLabel.left(bar->BarLabel.indexOf(QChar(0x00BB)) + 4);
+            QCOMPARE(bar->XOffset + metrics.horizontalAdvance(column), 100);
+        }
+        QCOMPARE(w->BarGraph1->FBars[1]->StringData, QByteArray::fromStdString("*" + t.path("A")));
+        QCOMPARE(w->BarGraph1->FBars[0]->StringData, QByteArray::fromStdString(t.path("A/big")));
+    }
+
+    void missingFolderChangesNothing()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->FWorkingPath = "/no/such/folder";
+        w->actFindSizesExecute();
+        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+        QVERIFY(idle(*w));
+    }
+
+    // Cancel clicked while the second subfolder is walked: the window is busy until then, and
+    // afterwards shows four title lines, no bars, and is idle again.
+    void cancelInTheMiddleOfAScan()
+    {
+        ConfigFolder config;
+        Tree t;
+        for (const char *name : {"A/a/x", "A/b/x", "A/c/x"})
+            t.file(name, 100);
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        QCOMPARE(w->BarGraph1->FBars.Count(), 3);
+
+        w->FEngine.ClearFolderCache();
+        bool busy = false;
+        platform::SetPumpHook([&] {
+            if (w->ProgressBar1->value() == 2) {
+                busy = !w->ToolBar1->isEnabled() && w->panStatus->isVisibleTo(w.get()) && QApplication::overrideCursor();
+                w->sbtnCancel->click();
+            }
+        });
+        w->actFindSizesExecute();
+        QVERIFY(busy);
+        QCOMPARE(w->BarGraph1->Title.size(), 4);
+        QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Cancelled"));
+        QCOMPARE(w->BarGraph1->FBars.Count(), 0);
+        QVERIFY(idle(*w));
+    }
+
+    // A failure inside the walk leaves the window idle and reaches the error dialog, which names
+    // the operation the walk entered last.
+    void failureInAScanReachesTheHandler()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/a/x", 100);
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A");
+        const char *nameAtFailure = nullptr;
+        platform::SetPumpHook([&] {
+            nameAtFailure = LastFunctionName;
+            throw std::runtime_error("the disk caught fire\nsecond line");
+        });
+        QString report;
+        whenModalShows([&](QDialog *dialog) {
+            report = static_cast<TfrmError *>(dialog)->memErrorMsg->toPlainText();
+            dialog->close();
+        });
+        w->tbtnRefresh->click();
+        QVERIFY(idle(*w));
+        QVERIFY(!w->tbtnBack->isDown());
+        const QStringList lines = report.split(QLatin1Char('\n'));
+        QCOMPARE(lines.size(), 4);
+        QVERIFY(lines[0].startsWith(QStringLiteral("1.4:")));
+        QCOMPARE(lines[1].trimmed(), QString::fromLatin1(nameAtFailure));
+        QVERIFY(lines[1].trimmed() != QStringLiteral("tbtnRefreshClick"));
+        QCOMPARE(lines[2].trimmed() + "\n" + lines[3], QStringLiteral("the disk caught fire\nsecond line"));
+    }
+
+    void filterFileWrittenAtClose_data()
+    {
+        QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("after");
+        QTest::newRow("no file: empty list, empty file") << QByteArray() << QByteArray();
+        QTest::newRow("LF becomes CR LF") << QByteArray("Images=*.jpg;*.png\nDocs=*.txt") << QByteArray("Images=*.jpg;*.png\r\nDocs=*.txt\r\n");
+        QTest::newRow("an empty line is an empty entry") << QByteArray("\n") << QByteArray("\r\n");
+    }
+
+    void filterFileWrittenAtClose()
+    {
+        QFETCH(QByteArray, before);
+        QFETCH(QByteArray, after);
+        ConfigFolder config;
+        if (!before.isEmpty()) {
+            QDir().mkpath(QFileInfo(config.filterFile()).path());
+            QFile f(config.filterFile());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        auto w = newWindow();
+        w->show();
+        QVERIFY(w->close());
+        QFile f(config.filterFile());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), after);
+    }
+
+    // A filter file that cannot be read is reported, the window starts without filters, and its
+    // close leaves the file alone.
+    void unreadableFilterFileIsNotOverwritten()
+    {
+        ConfigFolder config;
+        QVERIFY(QDir().mkpath(config.filterFile())); // a folder cannot be read as a file
+        QString report;
+        whenModalShows([&](QDialog *dialog) {
+            report = static_cast<TfrmError *>(dialog)->memErrorMsg->toPlainText();
+            dialog->close();
+        });
+        auto w = newWindow();
+        w->show();
+        QTRY_VERIFY(!report.isEmpty());
+        QVERIFY(report.contains(QStringLiteral("Cannot open file \"%1\"").arg(config.filterFile())));
+        QVERIFY(w->FFilters.empty());
+        QVERIFY(w->close());
+        QVERIFY(QFileInfo(config.filterFile()).isDir());
+    }
+
+    void closingDuringAScanCancelsIt()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/a/x", 100);
+        t.file("A/b/x", 100);
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        platform::SetPumpHook([&] {
+            if (w->isVisible())
+                w->close();
+        });
+        w->actFindSizesExecute();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Cancelled"));
+        QVERIFY(QFile::exists(config.filterFile()));
+    }
+};
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_mainwindow.moc"
