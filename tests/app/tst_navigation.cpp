@@ -1,0 +1,285 @@
+#include "Tree.h"
+#include "UrlCatcher.h"
+#include "WindowFixture.h"
+#include "controls/BarGraph.h"
+#include "platform/DirReader.h"
+#include "platform/EventPump.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QTest>
+#include <QToolBar>
+#include <QToolButton>
+
+namespace {
+
+using Paths = std::vector<std::string>;
+
+// A/S/T/deep with files at every level, and A/R beside S.
+void makeTree(const Tree &t)
+{
+    t.file("A/a.bin", 1);
+    t.file("A/S/s.bin", 10);
+    t.file("A/S/T/t.bin", 100);
+    t.file("A/S/T/deep/d.bin", 1000);
+    t.file("A/R/r.bin", 5);
+}
+
+TBar *barFor(const TfrmDirweight &w, const std::string &data)
+{
+    for (TBar *bar : w.BarGraph1->FBars.items()) {
+        if (bar->StringData == QByteArray::fromStdString(data))
+            return bar;
+    }
+    return nullptr;
+}
+
+QString shownFolder(const TfrmDirweight &w)
+{
+    return w.BarGraph1->Title.first();
+}
+
+// Presses a mouse button on the bar whose string data is data, as a user would.
+void pressBar(TfrmDirweight &w, const std::string &data, Qt::MouseButton button = Qt::LeftButton)
+{
+    w.BarGraph1->CalculateLayout();
+    TBar *bar = barFor(w, data);
+    QVERIFY(bar);
+    QTest::mousePress(bar, button, {}, QPoint(5, 5));
+}
+
+} // namespace
+
+class TestNavigation : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { platform::SetPumpHook({}); }
+
+    void backFromOneEntry()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = newWindow();
+        w->FHistory = {t.path("A")};
+        w->tbtnBack->setEnabled(true);
+        w->FWorkingPath = t.path("A/S");
+        w->tbtnBack->click();
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QVERIFY(w->FHistory.empty());
+        QCOMPARE(shownFolder(*w), QString::fromStdString(t.path("A")));
+        QVERIFY(!w->tbtnBack->isEnabled());
+    }
+
+    void historyListChoices_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<int>("remaining");
+        QTest::newRow("middle entry") << 1 << 1;
+        QTest::newRow("oldest entry") << 0 << 0;
+        QTest::newRow("newest entry") << 2 << 2;
+    }
+
+    void historyListChoices()
+    {
+        QFETCH(int, chosen);
+        QFETCH(int, remaining);
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = newWindow();
+        const Paths history = {t.path("A"), t.path("A/S"), t.path("A/R")};
+        w->FHistory = history;
+        w->tbtnBack->setEnabled(true);
+        w->pmnuHistoryPopup();
+        const QList<QAction *> items = w->pmnuHistory->actions();
+        QCOMPARE(items.size(), 3);
+        for (int i = 0; i < 3; ++i)
+            QCOMPARE(items[i]->text(), QString::fromStdString(history[static_cast<std::size_t>(i)]));
+        items[chosen]->trigger();
+        QCOMPARE(w->FWorkingPath, history[static_cast<std::size_t>(chosen)]);
+        QCOMPARE(w->FHistory, Paths(history.begin(), history.begin() + remaining));
+        QCOMPARE(w->tbtnBack->isEnabled(), remaining > 0);
+        QCOMPARE(shownFolder(*w), QString::fromStdString(history[static_cast<std::size_t>(chosen)]));
+        w->pmnuHistoryPopup(); // rebuilt on every opening
+        QCOMPARE(w->pmnuHistory->actions().size(), remaining);
+    }
+
+    // Any mouse button drills down, each time pushing the folder it leaves.
+    void drillDownWithAnyButton_data()
+    {
+        QTest::addColumn<Qt::MouseButton>("button");
+        QTest::newRow("left") << Qt::LeftButton;
+        QTest::newRow("right") << Qt::RightButton;
+        QTest::newRow("middle") << Qt::MiddleButton;
+    }
+
+    void drillDownWithAnyButton()
+    {
+        QFETCH(Qt::MouseButton, button);
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        pressBar(*w, t.path("A/S"), button);
+        pressBar(*w, t.path("A/S/T"), button);
+        QCOMPARE(w->FHistory, (Paths{t.path("A"), t.path("A/S")}));
+        QCOMPARE(w->FWorkingPath, t.path("A/S/T"));
+        QCOMPARE(shownFolder(*w), QString::fromStdString(t.path("A/S/T")));
+        QVERIFY(w->tbtnBack->isEnabled());
+    }
+
+    void looseFilesBarOpensTheFileManager()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        UrlCatcher urls;
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        const int bars = w->BarGraph1->FBars.Count();
+        pressBar(*w, "*" + t.path("A"));
+        QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(t.path("A")))});
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QVERIFY(w->FHistory.empty());
+        QCOMPARE(w->BarGraph1->FBars.Count(), bars);
+    }
+
+    void backToADeletedFolderKeepsTheGraph()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        UrlCatcher urls;
+        auto w = newWindow();
+        w->FHistory = {t.path("gone")};
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        const QStringList title = w->BarGraph1->Title;
+        w->tbtnBackClick();
+        QCOMPARE(w->FWorkingPath, t.path("gone"));
+        QVERIFY(w->FHistory.empty());
+        QCOMPARE(w->BarGraph1->Title, title);
+        w->tbtnExploreClick();
+        QCOMPARE(urls.opened.size(), 1); // asked, and the file manager finds nothing: no message of ours
+    }
+
+    void exploreAndRefreshBeforeAnyFolder()
+    {
+        ConfigFolder config;
+        UrlCatcher urls;
+        auto w = newWindow();
+        w->tbtnExploreClick();
+        w->tbtnRefreshClick();
+        QVERIFY(urls.opened.isEmpty());
+        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+    }
+
+    void exploreOpensTheShownFolder()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.folder("A b&c");
+        UrlCatcher urls;
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A b&c");
+        w->tbtnExplore->click();
+        QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(t.path("A b&c")))});
+    }
+
+    // Refresh forgets the active filter's sizes only: another filter's stay in the cache.
+    void refreshShowsChangesAndKeepsOtherFilters()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = newWindow();
+        w->FFilters = {"Bins=*.bin", "Texts=*.txt"};
+        w->FWorkingPath = t.path("A");
+        w->FilterClick(2);
+        w->FilterClick(0);
+        QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Total Size: 1.09 Kb"));
+        t.file("A/S/T/deep/more.bin", 1024);
+        w->FilterClick(0);
+        QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Total Size: 1.09 Kb")); // cached
+        w->tbtnRefresh->click();
+        QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Total Size: 2.09 Kb"));
+        QVERIFY(w->FEngine.FFolderCache.at(t.path("A/S/T/")).FilterHasSizeInfo("*.txt"));
+    }
+
+    // Going back reads only the folder itself and its immediate subfolders from disk; deeper
+    // totals come from the cache.
+    void backReadsDeeperTotalsFromTheCache()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        pressBar(*w, t.path("A/S"));
+        const std::uint64_t before = platform::DirReader::openedCount();
+        w->tbtnBack->click();
+        // A listed twice (subfolders, loose files), then S and R walked one level each.
+        QCOMPARE(platform::DirReader::openedCount() - before, 4u);
+        QCOMPARE(shownFolder(*w), QString::fromStdString(t.path("A")));
+    }
+
+    void keysAndMouseBackButton()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        pressBar(*w, t.path("A/S"));
+        pressBar(*w, t.path("A/S/T"));
+        QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
+        QCOMPARE(w->FWorkingPath, t.path("A/S"));
+        QTest::mousePress(w->BarGraph1->FBars[0], Qt::BackButton, {}, QPoint(5, 5));
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QVERIFY(w->FHistory.empty());
+
+        t.file("A/new.bin", 4096);
+        QTest::keyClick(w.get(), Qt::Key_F5);
+        QCOMPARE(w->BarGraph1->FBars[0]->BarLabel.left(7), QStringLiteral("4.00 Kb"));
+
+        // While a scan runs the keys do nothing.
+        w->FHistory = {t.path("A/R")};
+        int pumps = 0;
+        platform::SetPumpHook([&] {
+            if (++pumps == 1) {
+                QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
+                QTest::mousePress(w->BarGraph1, Qt::BackButton, {}, QPoint(5, 5));
+            }
+        });
+        w->tbtnRefreshClick();
+        QCOMPARE(w->FHistory, Paths{t.path("A/R")});
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+    }
+
+    void logoOpensTheWebSite()
+    {
+        ConfigFolder config;
+        UrlCatcher urls;
+        auto w = newWindow();
+        w->show();
+        QTest::mouseClick(w->Image1, Qt::LeftButton);
+        QCOMPARE(urls.opened.size(), 1);
+        QCOMPARE(urls.opened.first().host(), QUrl(QStringLiteral(DIRWEIGHT_WEBSITE_URL)).host());
+    }
+};
+
+QTEST_MAIN(TestNavigation)
+#include "tst_navigation.moc"
