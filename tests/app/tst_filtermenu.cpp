@@ -1,0 +1,215 @@
+#include "Tree.h"
+#include "WindowFixture.h"
+#include "controls/BarGraph.h"
+#include "dialogs/EditFileFilters.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+QStringList menuCaptions(const TfrmDirweight &w)
+{
+    QStringList captions;
+    for (const QAction *item : w.pmnuFilters->actions())
+        captions << item->text() + (item->isChecked() ? QStringLiteral(" [x]") : QString());
+    return captions;
+}
+
+// Edits the filters in the editor the face of the filter button opens, then presses OK or
+// Cancel.
+void editFilters(TfrmDirweight &w, const std::function<void(TfrmEditFileFilters &)> &edit, bool ok)
+{
+    whenModalShows([edit, ok](QDialog *dialog) {
+        auto &editor = *static_cast<TfrmEditFileFilters *>(dialog);
+        edit(editor);
+        if (ok)
+            editor.btnOK->click();
+        else
+            editor.btnCancel->click();
+    });
+    w.tbtnFileFilter->click();
+}
+
+void setName(TfrmEditFileFilters &editor, int row, const QString &name)
+{
+    editor.ValueListEditor1->item(row, 0)->setText(name);
+}
+
+void deleteRow(TfrmEditFileFilters &editor, int row)
+{
+    editor.ValueListEditor1->setCurrentCell(row, 0);
+    editor.btnDeleteFilter->click();
+}
+
+} // namespace
+
+class TestFilterMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void menuFromTheState_data()
+    {
+        QTest::addColumn<QStringList>("filters");
+        QTest::addColumn<int>("active");
+        QTest::addColumn<QStringList>("menu");
+        QTest::addColumn<QString>("button");
+        QTest::newRow("no filters") << QStringList{} << 0 << QStringList{"All Files [x]"} << "All Files";
+        QTest::newRow("Docs active") << QStringList{"Images=*.jpg;*.png", "Docs=*.doc"} << 2
+                                     << QStringList{"All Files", "Images", "Docs [x]"} << "Docs";
+        QTest::newRow("entry without =") << QStringList{"just text"} << 0 << QStringList{"All Files [x]", ""} << "All Files";
+        QTest::newRow("& shown as it is") << QStringList{"R&D=*.r"} << 1 << QStringList{"All Files", "R&&D [x]"} << "R&&D";
+    }
+
+    void menuFromTheState()
+    {
+        QFETCH(QStringList, filters);
+        QFETCH(int, active);
+        QFETCH(QStringList, menu);
+        QFETCH(QString, button);
+        ConfigFolder config;
+        auto w = newWindow();
+        w->FFilters.clear();
+        for (const QString &f : filters)
+            w->FFilters.push_back(f.toStdString());
+        w->FActiveFilter = active;
+        w->RefreshFilterList();
+        QCOMPARE(menuCaptions(*w), menu);
+        QCOMPARE(w->tbtnFileFilter->text(), button);
+    }
+
+    // Choosing from the menu checks the item, names it on the button and measures again with its
+    // patterns; the history stays as it was. The item clicked is rebuilt away under the click.
+    void choosingAFilter()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/pics/a.jpg", 2048);
+        t.file("A/pics/b.txt", 999);
+        auto w = newWindow();
+        w->FFilters = {"Images=*.jpg;*.png", "Docs=*.doc"};
+        w->FActiveFilter = 2;
+        w->RefreshFilterList();
+        w->FHistory = {t.path("A/pics")};
+        w->FWorkingPath = t.path("A");
+        w->pmnuFilters->actions().at(1)->trigger();
+        QCOMPARE(w->FActiveFilter, 1);
+        QCOMPARE(menuCaptions(*w), (QStringList{"All Files", "Images [x]", "Docs"}));
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Images"));
+        QCOMPARE(w->BarGraph1->Title.mid(1), (QStringList{"Filter: Images", "Total Size: 2.00 Kb"}));
+        QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A/pics")});
+    }
+
+    void choosingBeforeAnyFolder()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->FFilters = {"Images=*.jpg"};
+        w->RefreshFilterList();
+        w->pmnuFilters->actions().at(1)->trigger();
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Images"));
+        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+    }
+
+    void editorOkReplacesTheListAndEmptiesTheCache()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/B/C/x.jpg", 10);
+        auto w = newWindow();
+        w->FFilters = {"Images=*.jpg", "Docs=*.doc"};
+        w->FActiveFilter = 1;
+        w->RefreshFilterList();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        QVERIFY(!w->FEngine.FFolderCache.empty());
+        const QStringList title = w->BarGraph1->Title;
+
+        editFilters(*w, [](TfrmEditFileFilters &e) { setName(e, 0, QStringLiteral("Pictures")); }, true);
+        QCOMPARE(w->FFilters, (FilterEntries{"Pictures=*.jpg", "Docs=*.doc"}));
+        QVERIFY(w->FEngine.FFolderCache.empty());
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Pictures")); // renamed, still active
+        QCOMPARE(w->BarGraph1->Title, title); // no scan until the next one
+        QVERIFY(w->close());
+        QFile file(config.filterFile());
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        QCOMPARE(file.readAll(), QByteArray("Pictures=*.jpg\r\nDocs=*.doc\r\n"));
+    }
+
+    void editorCancelChangesNothing()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/B/C/x.jpg", 10);
+        auto w = newWindow();
+        w->FFilters = {"Images=*.jpg"};
+        w->RefreshFilterList();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        const std::size_t cached = w->FEngine.FFolderCache.size();
+        editFilters(*w, [](TfrmEditFileFilters &e) { deleteRow(e, 0); }, false);
+        QCOMPARE(w->FFilters, FilterEntries{"Images=*.jpg"});
+        QCOMPARE(w->FEngine.FFolderCache.size(), cached);
+        QCOMPARE(w->pmnuFilters->actions().size(), 2);
+    }
+
+    // The active filter is a position: deleting one before it makes the next one active.
+    void deletingAFilterBeforeTheActiveOne()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->FFilters = {"Images=*.jpg", "Docs=*.doc", "Music=*.mp3"};
+        w->FActiveFilter = 2;
+        w->RefreshFilterList();
+        editFilters(*w, [](TfrmEditFileFilters &e) { deleteRow(e, 0); }, true);
+        QCOMPARE(w->FActiveFilter, 2);
+        QCOMPARE(menuCaptions(*w), (QStringList{"All Files", "Docs", "Music [x]"}));
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Music"));
+    }
+
+    // Deleting the active filter's position altogether falls back to all files everywhere.
+    void activeFilterDeletedFallsBackToAllFiles()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->FFilters = {"Images=*.jpg", "Docs=*.doc"};
+        w->FActiveFilter = 2;
+        w->RefreshFilterList();
+        editFilters(*w, [](TfrmEditFileFilters &e) { deleteRow(e, 1); }, true);
+        QCOMPARE(menuCaptions(*w), (QStringList{"All Files [x]", "Images"}));
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("All Files"));
+        QCOMPARE(w->GetActiveFilterString(), std::string("*"));
+        QCOMPARE(w->GetActiveFilterName(), QStringLiteral("All files"));
+    }
+
+    void accessorsFindPatternsByName_data()
+    {
+        QTest::addColumn<int>("active");
+        QTest::addColumn<QString>("patterns");
+        QTest::addColumn<QString>("name");
+        QTest::newRow("all files") << 0 << "*" << "All files";
+        QTest::newRow("a filter") << 2 << "*.doc" << "Docs";
+        QTest::newRow("entry without =") << 3 << "" << "";
+    }
+
+    void accessorsFindPatternsByName()
+    {
+        QFETCH(int, active);
+        QFETCH(QString, patterns);
+        QFETCH(QString, name);
+        ConfigFolder config;
+        auto w = newWindow();
+        w->FFilters = {"Images=*.jpg", "Docs=*.doc", "no equals sign"};
+        w->FActiveFilter = active;
+        QCOMPARE(QString::fromStdString(w->GetActiveFilterString()), patterns);
+        QCOMPARE(w->GetActiveFilterName(), name);
+    }
+};
+
+QTEST_MAIN(TestFilterMenu)
+#include "tst_filtermenu.moc"
