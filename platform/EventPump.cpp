@@ -36,9 +36,12 @@ void SetPumpHook(std::function<void()> h)
 
 std::function<void()> ThrottledQtEventPump()
 {
-    // processEvents() costs a system call even when nothing waits; a coarse clock read does not.
+    // processEvents() costs a system call even when nothing waits; a coarse clock read does not,
+    // and reading it on every 32nd entry only keeps even that off the walk's hot path.
     constexpr long long IntervalMs = 5;
-    return [last = 0LL]() mutable {
+    return [last = 0LL, calls = 0u]() mutable {
+        if (++calls % 32 != 0)
+            return;
         const long long now = coarseMillis();
         if (now - last >= IntervalMs) {
             last = now;

@@ -1,0 +1,27 @@
+// Times one scan through the main window's own path (offscreen, the event pump live) and prints
+// it, so the window can be compared with dirweight-report on the same tree.
+#include "app/Application.h"
+#include "app/Main.h"
+#include "platform/Paths.h"
+
+#include <chrono>
+#include <cstdio>
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: dirweight-window-bench FOLDER\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    TApplication app(argc, argv);
+    TfrmDirweight window({});
+    window.show();
+    QApplication::processEvents();
+    window.FWorkingPath = platform::MakeAbsolute(argv[1]);
+    const auto start = std::chrono::steady_clock::now();
+    window.actFindSizesExecute();
+    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
+    std::printf("scan seconds: %.6f\n", elapsed.count());
+    return 0;
+}
