@@ -1,4 +1,5 @@
 #include "app/FolderTree.h"
+#include "app/InstantToolTips.h"
 #include "app/Main.h"
 #include "controls/BarGraph.h"
 #include "engine/LastFunctionName.h"
@@ -40,6 +41,8 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
     }
     FActiveFilter = 0;
     RefreshFilterList();
+    if (!dynamic_cast<InstantToolTips *>(QApplication::style()))
+        QApplication::setStyle(new InstantToolTips);
     tbtnBack->setEnabled(false);
     const std::string first = arguments.empty() ? std::string() : platform::MakeAbsolute(arguments.front());
     if (!arguments.empty() && !arguments.front().empty() && platform::IsExistingFolder(first.c_str())) {
