@@ -5,7 +5,7 @@ DIRWEIGHT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Everything the build, the tests and the end-to-end test use, by Debian package name.
 DIRWEIGHT_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-                    xvfb xauth x11-utils xdotool imagemagick)
+                    libx11-dev xvfb xauth x11-utils xdotool imagemagick fonts-liberation2)
 
 dirweight_install_packages() {
     local missing=()

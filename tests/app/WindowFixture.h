@@ -1,9 +1,12 @@
 #pragma once
 
 #include "app/Main.h"
+#include "dialogs/TextMemo.h"
+#include "dialogs/UnhandledException.h"
 
 #include <QApplication>
 #include <QDialog>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTimer>
 
@@ -34,6 +37,21 @@ inline void whenModalShows(std::function<void(QDialog *)> action)
         }
     });
     timer->start();
+}
+
+// The lines of the report an error dialog shows.
+inline QStringList reportLines(QDialog *errorDialog)
+{
+    return static_cast<TfrmError *>(errorDialog)->memErrorMsg->toPlainText().split(QRegularExpression(QStringLiteral("\r?\n")));
+}
+
+// Closes the next error dialog once it shows, keeping its report's lines.
+inline void catchReport(QStringList &lines)
+{
+    whenModalShows([&lines](QDialog *dialog) {
+        lines = reportLines(dialog);
+        dialog->close();
+    });
 }
 
 inline std::unique_ptr<TfrmDirweight> newWindow(const std::vector<std::string> &arguments = {})

@@ -3,30 +3,17 @@
 #include "WindowFixture.h"
 #include "app/Application.h"
 #include "app/FolderTree.h"
-#include "dialogs/TextMemo.h"
-#include "dialogs/UnhandledException.h"
 #include "engine/LastFunctionName.h"
 #include "platform/EventPump.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
-#include <QRegularExpression>
 #include <QTest>
 
 #include <map>
 
 namespace {
-
-// Closes the next error dialog and hands back its report, lines split at CR LF.
-QStringList *catchReport(QStringList &lines)
-{
-    whenModalShows([&lines](QDialog *dialog) {
-        lines = static_cast<TfrmError *>(dialog)->memErrorMsg->toPlainText().split(QRegularExpression(QStringLiteral("\r?\n")));
-        dialog->close();
-    });
-    return &lines;
-}
 
 struct Thrower : QObject {
     bool event(QEvent *) override { throw 42; }
@@ -92,7 +79,7 @@ private slots:
         whenModalShows([&](QDialog *dialog) {
             catchReport(inner);
             w->ApplicationEvents1Exception(std::make_exception_ptr(std::runtime_error("second")));
-            outer = static_cast<TfrmError *>(dialog)->memErrorMsg->toPlainText().split(QRegularExpression(QStringLiteral("\r?\n")));
+            outer = reportLines(dialog);
             dialog->close();
         });
         w->ApplicationEvents1Exception(std::make_exception_ptr(std::runtime_error("first")));

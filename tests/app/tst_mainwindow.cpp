@@ -2,8 +2,6 @@
 #include "WindowFixture.h"
 #include "app/FolderTree.h"
 #include "controls/BarGraph.h"
-#include "dialogs/TextMemo.h"
-#include "dialogs/UnhandledException.h"
 #include "engine/LastFunctionName.h"
 #include "platform/EventPump.h"
 
@@ -197,20 +195,16 @@ private slots:
             nameAtFailure = LastFunctionName;
             throw std::runtime_error("the disk caught fire\nsecond line");
         });
-        QString report;
-        whenModalShows([&](QDialog *dialog) {
-            report = static_cast<TfrmError *>(dialog)->memErrorMsg->toPlainText();
-            dialog->close();
-        });
+        QStringList lines;
+        catchReport(lines);
         w->tbtnRefresh->click();
         QVERIFY(idle(*w));
         QVERIFY(!w->tbtnBack->isDown());
-        const QStringList lines = report.split(QLatin1Char('\n'));
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith(QStringLiteral("1.4:")));
-        QCOMPARE(lines[1].trimmed(), QString::fromLatin1(nameAtFailure));
-        QVERIFY(lines[1].trimmed() != QStringLiteral("tbtnRefreshClick"));
-        QCOMPARE(lines[2].trimmed() + "\n" + lines[3], QStringLiteral("the disk caught fire\nsecond line"));
+        QCOMPARE(lines[1], QString::fromLatin1(nameAtFailure));
+        QVERIFY(lines[1] != QStringLiteral("tbtnRefreshClick"));
+        QCOMPARE(lines.mid(2).join('\n'), QStringLiteral("the disk caught fire\nsecond line"));
     }
 
     void filterFileWrittenAtClose_data()
@@ -247,15 +241,12 @@ private slots:
     {
         ConfigFolder config;
         QVERIFY(QDir().mkpath(config.filterFile())); // a folder cannot be read as a file
-        QString report;
-        whenModalShows([&](QDialog *dialog) {
-            report = static_cast<TfrmError *>(dialog)->memErrorMsg->toPlainText();
-            dialog->close();
-        });
+        QStringList lines;
+        catchReport(lines);
         auto w = newWindow();
         w->show();
-        QTRY_VERIFY(!report.isEmpty());
-        QVERIFY(report.contains(QStringLiteral("Cannot open file \"%1\"").arg(config.filterFile())));
+        QTRY_COMPARE(lines.size(), 3);
+        QVERIFY(lines[2].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(config.filterFile())));
         QVERIFY(w->FFilters.empty());
         QVERIFY(w->close());
         QVERIFY(QFileInfo(config.filterFile()).isDir());
