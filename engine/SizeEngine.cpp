@@ -5,6 +5,13 @@
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 
+namespace {
+
+// Room for a walk of a good-sized tree before the first rehash, for a few hundred KiB.
+constexpr std::size_t InitialCacheBuckets = 1 << 15;
+
+} // namespace
+
 std::string WithTrailingDelimiter(const std::string &path)
 {
     std::string result = path;
@@ -69,6 +76,8 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
             return entry->GetFilterSize(filter);
     }
     const bool lookups = useCache && mayHoldTotalsWithin(key, filter);
+    if (FFolderCache.empty())
+        FFolderCache.reserve(InitialCacheBuckets);
     m_walkRoots[std::string(filter)].insert(key);
     platform::DirReader dir(key.c_str());
     const PreparedFilter prepared(filter);
