@@ -4,6 +4,8 @@
 #include "app/Main.h"
 #include "platform/Paths.h"
 
+#include <QElapsedTimer>
+
 #include <chrono>
 #include <cstdio>
 
@@ -17,7 +19,11 @@ int main(int argc, char **argv)
     TApplication app(argc, argv);
     TfrmDirweight window({});
     window.show();
-    QApplication::processEvents();
+    // Let the folder tree finish its start-up listing: the scan is what is measured here.
+    QElapsedTimer settling;
+    settling.start();
+    while (settling.elapsed() < 500)
+        QApplication::processEvents(QEventLoop::AllEvents, 50);
     window.FWorkingPath = platform::MakeAbsolute(argv[1]);
     const auto start = std::chrono::steady_clock::now();
     window.actFindSizesExecute();

@@ -38,7 +38,7 @@ std::function<void()> ThrottledQtEventPump()
 {
     // processEvents() costs a system call even when nothing waits; a coarse clock read does not,
     // and reading it on every 32nd entry only keeps even that off the walk's hot path.
-    constexpr long long IntervalMs = 5;
+    constexpr long long IntervalMs = 8;
     return [last = 0LL, calls = 0u]() mutable {
         if (++calls % 32 != 0)
             return;
