@@ -4,7 +4,8 @@
 #include "app/Main.h"
 #include "platform/Paths.h"
 
-#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
 
 #include <chrono>
 #include <cstdio>
@@ -20,10 +21,9 @@ int main(int argc, char **argv)
     TfrmDirweight window({});
     window.show();
     // Let the folder tree finish its start-up listing: the scan is what is measured here.
-    QElapsedTimer settling;
-    settling.start();
-    while (settling.elapsed() < 500)
-        QApplication::processEvents(QEventLoop::AllEvents, 50);
+    QEventLoop settling;
+    QTimer::singleShot(500, &settling, &QEventLoop::quit);
+    settling.exec();
     window.FWorkingPath = platform::MakeAbsolute(argv[1]);
     const auto start = std::chrono::steady_clock::now();
     window.actFindSizesExecute();
