@@ -4,6 +4,7 @@
 #include <QFileInfo>
 #include <QFileSystemModel>
 #include <QHeaderView>
+#include <QTimer>
 
 FolderTree::FolderTree(QWidget *parent)
     : QTreeView(parent), m_model(new QFileSystemModel(this))
@@ -22,13 +23,14 @@ FolderTree::FolderTree(QWidget *parent)
     setFrameShape(QFrame::NoFrame);
     expand(m_model->index(QStringLiteral("/")));
     setCurrentIndex(m_model->index(QStringLiteral("/")));
-    // The model lists folders in the background: a folder chosen before its parent is listed
-    // can only be scrolled to once it is.
+    // The model lists folders in the background: until the chosen folder's own rows are listed
+    // the view may be too short to bring it to the top.
     connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
-        if (!m_pendingTop.isEmpty() && QFileInfo(m_pendingTop).path() == folder) {
-            scrollTo(m_model->index(m_pendingTop), QAbstractItemView::PositionAtTop);
+        if (m_pendingTop.isEmpty())
+            return;
+        scrollTo(m_model->index(m_pendingTop), QAbstractItemView::PositionAtTop);
+        if (folder == m_pendingTop)
             m_pendingTop.clear();
-        }
     });
 }
 
@@ -46,7 +48,13 @@ void FolderTree::NavigateTo(const std::string &path)
     const QModelIndex index = m_model->index(folder);
     if (!index.isValid())
         return;
-    m_pendingTop = m_model->canFetchMore(index.parent()) ? folder : QString();
+    // Rows still being listed: try again when they are, but not for long, so that a later
+    // listing cannot move the view away from where the user scrolled it.
+    m_pendingTop = folder;
+    QTimer::singleShot(3000, this, [this, folder] {
+        if (m_pendingTop == folder)
+            m_pendingTop.clear();
+    });
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
