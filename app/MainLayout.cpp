@@ -158,7 +158,9 @@ void TfrmDirweight::createStatusPanel()
     panStatus->hide();
     lblCurrentFolder = new QLabel(panStatus);
     lblCurrentFolder->setFont(fontOf(QStringLiteral("Arial Narrow"), 13));
-    lblCurrentFolder->setMinimumWidth(1);
+    // The panel's layout must not follow each new folder name: that would lay out the whole
+    // window again for every subfolder measured.
+    lblCurrentFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     ProgressBar1 = new QProgressBar(panStatus);
     ProgressBar1->setTextVisible(false);
     sbtnCancel = new QPushButton(QStringLiteral("Cancel"), panStatus);
