@@ -49,6 +49,16 @@ void pressBar(TfrmDirweight &w, const std::string &data, Qt::MouseButton button 
     QTest::mousePress(bar, button, {}, QPoint(5, 5));
 }
 
+// A shown window that has measured path.
+std::unique_ptr<TfrmDirweight> windowShowing(const std::string &path)
+{
+    auto w = newWindow();
+    w->show();
+    w->FWorkingPath = path;
+    w->actFindSizesExecute();
+    return w;
+}
+
 } // namespace
 
 class TestNavigation : public QObject {
@@ -122,10 +132,7 @@ private slots:
         ConfigFolder config;
         Tree t;
         makeTree(t);
-        auto w = newWindow();
-        w->show();
-        w->FWorkingPath = t.path("A");
-        w->actFindSizesExecute();
+        auto w = windowShowing(t.path("A"));
         pressBar(*w, t.path("A/S"), button);
         pressBar(*w, t.path("A/S/T"), button);
         QCOMPARE(w->FHistory, (Paths{t.path("A"), t.path("A/S")}));
@@ -140,10 +147,7 @@ private slots:
         Tree t;
         makeTree(t);
         UrlCatcher urls;
-        auto w = newWindow();
-        w->show();
-        w->FWorkingPath = t.path("A");
-        w->actFindSizesExecute();
+        auto w = windowShowing(t.path("A"));
         const int bars = w->BarGraph1->FBars.Count();
         pressBar(*w, "*" + t.path("A"));
         QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(t.path("A")))});
@@ -221,10 +225,7 @@ private slots:
         ConfigFolder config;
         Tree t;
         makeTree(t);
-        auto w = newWindow();
-        w->show();
-        w->FWorkingPath = t.path("A");
-        w->actFindSizesExecute();
+        auto w = windowShowing(t.path("A"));
         pressBar(*w, t.path("A/S"));
         const std::uint64_t before = platform::DirReader::openedCount();
         w->tbtnBack->click();
@@ -238,11 +239,8 @@ private slots:
         ConfigFolder config;
         Tree t;
         makeTree(t);
-        auto w = newWindow();
-        w->show();
+        auto w = windowShowing(t.path("A"));
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        w->FWorkingPath = t.path("A");
-        w->actFindSizesExecute();
         pressBar(*w, t.path("A/S"));
         pressBar(*w, t.path("A/S/T"));
         QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
