@@ -1,8 +1,8 @@
 #include "app/Main.h"
 #include "dialogs/ErrorReport.h"
-#include "dialogs/OsDescription.h"
+#include "platform/OsDescription.h"
 #include "dialogs/UnhandledException.h"
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 
 #include <stdexcept>
 

@@ -1,7 +1,7 @@
 #include "app/Main.h"
 #include "app/MenuItems.h"
 #include "dialogs/EditFileFilters.h"
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 
 #include <QMenu>
 #include <QToolButton>

@@ -2,7 +2,7 @@
 #include "app/InstantToolTips.h"
 #include "app/Main.h"
 #include "controls/BarGraph.h"
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 #include "platform/Paths.h"

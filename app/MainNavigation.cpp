@@ -1,7 +1,7 @@
 #include "app/Main.h"
 #include "app/MenuItems.h"
 #include "controls/Bar.h"
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 
 #include <QDesktopServices>
 #include <QFile>

@@ -2,10 +2,10 @@
 #include "app/Main.h"
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 #include "engine/Scan.h"
 #include "platform/DirReader.h"
-#include "platform/ListSort.h"
+#include "engine/ListSort.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -81,7 +81,7 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         BarGraph1->AddBar(bar.label, 100 - BarGraph1->CanvasTextWidth(bar.sizeColumn), bar.value,
                           QByteArray::fromStdString(bar.stringData), QString(), nullptr);
     }
-    platform::ListQuickSort(BarGraph1->FBars.items(),
+    ListQuickSort(BarGraph1->FBars.items(),
                             [](const TBar *a, const TBar *b) { return BarSortCompareDescending(a->Value, b->Value); });
 }
 

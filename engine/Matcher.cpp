@@ -1,6 +1,6 @@
 #include "engine/Matcher.h"
 
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 
 #include <algorithm>
 

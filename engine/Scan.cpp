@@ -1,9 +1,9 @@
 #include "engine/Scan.h"
 
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 #include "engine/SizeText.h"
 #include "platform/EventPump.h"
-#include "platform/ListSort.h"
+#include "engine/ListSort.h"
 
 #include <QFile>
 
@@ -70,7 +70,7 @@ int BarSortCompareDescending(double first, double second)
 
 void SortBarsDescending(std::vector<ScanBar> &bars)
 {
-    platform::ListQuickSort(bars, [](const ScanBar &a, const ScanBar &b) {
+    ListQuickSort(bars, [](const ScanBar &a, const ScanBar &b) {
         return BarSortCompareDescending(a.value, b.value);
     });
 }

@@ -1,6 +1,6 @@
 #include "engine/SizeEngine.h"
 
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 #include "engine/Matcher.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"

@@ -1,6 +1,6 @@
 #include "engine/SizeText.h"
 
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 
 #include <QLocale>
 

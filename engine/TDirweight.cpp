@@ -1,6 +1,6 @@
 #include "engine/TDirweight.h"
 
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 
 #include <algorithm>
 

@@ -3,7 +3,7 @@
 #include "WindowFixture.h"
 #include "app/Application.h"
 #include "app/FolderTree.h"
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 #include "platform/EventPump.h"
 
 #include <QAction>

@@ -2,7 +2,7 @@
 #include "WindowFixture.h"
 #include "app/FolderTree.h"
 #include "controls/BarGraph.h"
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 #include "platform/EventPump.h"
 
 #include <QFile>

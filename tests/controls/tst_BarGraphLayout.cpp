@@ -1,5 +1,4 @@
 #include "controls/BarGraph.h"
-#include "platform/ListSort.h"
 
 #include <QImage>
 #include <QPainter>
@@ -22,7 +21,7 @@ private slots:
     void addBarDefersLayout();
     void titleHeight_data();
     void titleHeight();
-    void sortedBarsAreDisplayOrder();
+    void barsShowInTheOrderAdded();
     void sizeChange_data();
     void sizeChange();
     void unrepresentableWidthThrows();
@@ -175,18 +174,16 @@ void tst_BarGraphLayout::titleHeight()
     QCOMPARE(first->y(), titleHeight + graph.Margin);
 }
 
-void tst_BarGraphLayout::sortedBarsAreDisplayOrder()
+void tst_BarGraphLayout::barsShowInTheOrderAdded()
 {
     TBarGraph graph;
     graph.resize(426, 100);
-    for (double value : {3.0, 9.0, 1.0, 5.0})
+    // The caller orders the bars; the graph lays them out as added, whatever their values.
+    const QList<double> expected{3.0, 9.0, 1.0, 5.0};
+    for (double value : expected)
         graph.AddBar(QStringLiteral("label"), 0, value, {}, {}, nullptr);
-    platform::ListQuickSort(graph.FBars.items(), [](const TBar *a, const TBar *b) {
-        return a->Value > b->Value ? -1 : a->Value < b->Value ? 1 : 0;
-    });
     graph.CalculateLayout();
 
-    const QList<double> expected{9.0, 5.0, 3.0, 1.0};
     for (int i = 0; i < graph.FBars.Count(); ++i) {
         QCOMPARE(graph.FBars[i]->Value, expected[i]);
         QCOMPARE(graph.FBars[i]->y(), graph.TitleHeight() + graph.Margin + i * 25);

@@ -1,5 +1,5 @@
-#include "dialogs/OsDescription.h"
-#include "engine/LastFunctionName.h"
+#include "platform/OsDescription.h"
+#include "platform/LastFunctionName.h"
 #include "platform/OsVersion.h"
 
 #include <QFile>

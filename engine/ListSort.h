@@ -4,8 +4,6 @@
 #include <utility>
 #include <vector>
 
-namespace platform {
-
 // The classic list quicksort: not stable, and the order it leaves equal items in is part of
 // what users see (bars of equal size), so it must stay exactly this algorithm.
 // compare(a, b) < 0 puts a before b.
@@ -38,5 +36,3 @@ void ListQuickSort(std::vector<T> &items, Compare compare)
     };
     sort(sort, 0, static_cast<std::ptrdiff_t>(items.size()) - 1);
 }
-
-} // namespace platform

@@ -1,6 +1,6 @@
-#include "dialogs/OsDescription.h"
+#include "platform/OsDescription.h"
 
-#include "engine/LastFunctionName.h"
+#include "platform/LastFunctionName.h"
 
 namespace {
 
