@@ -1,6 +1,7 @@
 #include "app/Main.h"
 #include "app/MenuItems.h"
 #include "dialogs/EditFileFilters.h"
+#include "engine/ActiveFilter.h"
 #include "platform/LastFunctionName.h"
 
 #include <QMenu>
@@ -11,17 +12,25 @@ void TfrmDirweight::RefreshFilterList()
     LastFunctionName = "RefreshFilterList";
     ClearMenuItems(*pmnuFilters);
     for (std::size_t p = 0; p <= FFilters.size(); ++p) {
-        QString caption = QStringLiteral("All Files");
-        if (p > 0) {
-            const std::string_view name = FilterName(FFilters[p - 1]);
-            caption = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
-        }
+        const QString caption = p == 0 ? QStringLiteral("All Files") : filterNameText(FFilters[p - 1]);
         const bool active = static_cast<int>(p) == FActiveFilter;
         if (active)
             tbtnFileFilter->setText(LiteralCaption(caption));
         AddMenuItem(*pmnuFilters, caption, active,
                     [this](int position) { run([this, position] { FilterClick(position); }); });
     }
+}
+
+std::string TfrmDirweight::GetActiveFilterString()
+{
+    LastFunctionName = "GetActiveFilterString";
+    return filterAtPosition(FFilters, FActiveFilter).patterns;
+}
+
+QString TfrmDirweight::GetActiveFilterName()
+{
+    LastFunctionName = "GetActiveFilterName";
+    return filterAtPosition(FFilters, FActiveFilter).name;
 }
 
 void TfrmDirweight::FilterClick(int position)

@@ -2,6 +2,7 @@
 #include "app/InstantToolTips.h"
 #include "app/Main.h"
 #include "controls/BarGraph.h"
+#include "dialogs/Version.h"
 #include "platform/LastFunctionName.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
@@ -29,7 +30,7 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
 void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
 {
     LastFunctionName = "FormCreate";
-    setWindowTitle(QStringLiteral("Dirweight (v1.4)"));
+    setWindowTitle(QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
     // The window repaints and Cancel acts while a scan walks the disk.
     platform::SetPumpHook(platform::ThrottledQtEventPump());
     try {

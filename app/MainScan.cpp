@@ -5,7 +5,6 @@
 #include "platform/LastFunctionName.h"
 #include "engine/Scan.h"
 #include "platform/DirReader.h"
-#include "engine/ListSort.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -74,6 +73,7 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
         result = ScanFolder(FEngine, Path, UseCache, Filter, FilterName, status);
     }
+    SortBarsDescending(result.bars);
     BarGraph1->Title = result.title;
     BarGraph1->ClearBars();
     BarGraph1->CanvasFont() = BarGraph1->font();
@@ -81,26 +81,6 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         BarGraph1->AddBar(bar.label, 100 - BarGraph1->CanvasTextWidth(bar.sizeColumn), bar.value,
                           QByteArray::fromStdString(bar.stringData), QString(), nullptr);
     }
-    ListQuickSort(BarGraph1->FBars.items(),
-                            [](const TBar *a, const TBar *b) { return BarSortCompareDescending(a->Value, b->Value); });
-}
-
-std::string TfrmDirweight::GetActiveFilterString()
-{
-    LastFunctionName = "GetActiveFilterString";
-    if (FActiveFilter <= 0 || static_cast<std::size_t>(FActiveFilter) > FFilters.size())
-        return "*";
-    const std::string_view name = FilterName(FFilters[static_cast<std::size_t>(FActiveFilter - 1)]);
-    return std::string(FilterPatterns(FFilters[static_cast<std::size_t>(FindFilter(FFilters, name))]));
-}
-
-QString TfrmDirweight::GetActiveFilterName()
-{
-    LastFunctionName = "GetActiveFilterName";
-    if (FActiveFilter <= 0 || static_cast<std::size_t>(FActiveFilter) > FFilters.size())
-        return QStringLiteral("All files");
-    const std::string_view name = FilterName(FFilters[static_cast<std::size_t>(FActiveFilter - 1)]);
-    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
 }
 
 void TfrmDirweight::actAddWorkingPathToHistoryExecute()

@@ -1,5 +1,6 @@
 #include "app/Application.h"
 #include "app/Main.h"
+#include "dialogs/Version.h"
 #include "platform/DirReader.h"
 
 #include <cstdio>
@@ -8,7 +9,7 @@
 int main(int argc, char **argv)
 {
     if (argc > 1 && std::strcmp(argv[1], "--version") == 0) {
-        std::puts("Dirweight 1.4");
+        std::puts("Dirweight " DIRWEIGHT_VERSION);
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {

@@ -1,6 +1,6 @@
 #include "cli/ReportOptions.h"
 #include "cli/ReportOutput.h"
-#include "engine/FilterList.h"
+#include "engine/ActiveFilter.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
 #include "platform/DirReader.h"
@@ -24,31 +24,24 @@ extern "C" void cancelOnInterrupt(int)
     g_cancel->store(true);
 }
 
-struct ChosenFilter {
-    QString name;
-    std::string patterns;
-};
-
-ChosenFilter chooseFilter(const ReportOptions &options)
+ActiveFilter chooseFilter(const ReportOptions &options)
 {
     if (options.patterns)
         return {QString::fromUtf8(options.patterns->c_str()), *options.patterns};
     if (!options.filterName)
-        return {QStringLiteral("All files"), "*"};
+        return filterAtPosition({}, 0);
     const FilterEntries entries = LoadFilterFile(FilterFilePath());
     const int found = FindFilter(entries, *options.filterName);
     if (found < 0) {
         QStringList names;
         for (const std::string &entry : entries)
-            names << QString::fromUtf8(FilterName(entry).data(), static_cast<qsizetype>(FilterName(entry).size()));
+            names << filterNameText(entry);
         throw std::invalid_argument(QStringLiteral("no saved filter is named \"%1\"; the saved filters are: %2")
                                         .arg(QString::fromStdString(*options.filterName),
                                              names.isEmpty() ? QStringLiteral("(none)") : names.join(QStringLiteral(", ")))
                                         .toStdString());
     }
-    const std::string_view name = FilterName(entries[static_cast<std::size_t>(found)]);
-    return {QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size())),
-            std::string(FilterPatterns(entries[static_cast<std::size_t>(found)]))};
+    return filterAtPosition(entries, found + 1);
 }
 
 } // namespace
@@ -76,7 +69,7 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "dirweight-report: %s is not a folder\n", options.folder.c_str());
         return 2;
     }
-    ChosenFilter filter;
+    ActiveFilter filter;
     try {
         filter = chooseFilter(options);
     } catch (const std::exception &e) {

@@ -1,5 +1,7 @@
 #include "dialogs/ErrorReport.h"
 
+#include "dialogs/Version.h"
+
 QString BuildErrorReport(const QString &osDescription, const char *lastFunctionName, const QString &message)
 {
     const QString lineBreak = QStringLiteral("\r\n");

@@ -3,6 +3,7 @@
 #include "WindowFixture.h"
 #include "app/Application.h"
 #include "app/FolderTree.h"
+#include "dialogs/Version.h"
 #include "platform/LastFunctionName.h"
 #include "platform/EventPump.h"
 
@@ -46,8 +47,8 @@ private slots:
         catchReport(lines);
         w->pmnuFilters->actions().at(1)->trigger();
         QCOMPARE(lines.size(), 3);
-        QVERIFY(lines[0].startsWith(QStringLiteral("1.4:")));
-        QVERIFY(!lines[0].startsWith(QStringLiteral("1.4: ")));
+        QVERIFY(lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ":")));
+        QVERIFY(!lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ": ")));
         QCOMPARE(lines[1], QString::fromLatin1(nameAtFailure));
         QVERIFY(lines[1] != QStringLiteral("FilterClick"));
         QCOMPARE(lines[2], QStringLiteral("read error on the disk"));

@@ -2,6 +2,8 @@
 #include "WindowFixture.h"
 #include "app/FolderTree.h"
 #include "controls/BarGraph.h"
+#include "dialogs/Version.h"
+#include "engine/Scan.h"
 #include "platform/LastFunctionName.h"
 #include "platform/EventPump.h"
 
@@ -47,7 +49,7 @@ private slots:
     {
         ConfigFolder config;
         auto w = newWindow();
-        QCOMPARE(w->windowTitle(), QStringLiteral("Dirweight (v1.4)"));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
         QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
         QVERIFY(!w->tbtnBack->isEnabled());
         QVERIFY(w->FWorkingPath.empty());
@@ -142,6 +144,32 @@ private slots:
         QCOMPARE(w->BarGraph1->FBars[0]->StringData, QByteArray::fromStdString(t.path("A/big")));
     }
 
+    // Bars of equal size are shown in the order the report prints them.
+    void equalBarsInTheReportOrder()
+    {
+        ConfigFolder config;
+        Tree t;
+        for (const char *name : {"A/p", "A/q", "A/r", "A/s"})
+            t.folder(name);
+        t.file("A/t/x.bin", 10);
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+
+        SizeEngine engine;
+        ScanProgress quiet;
+        ScanResult report = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        SortBarsDescending(report.bars);
+        QStringList expected;
+        for (const ScanBar &bar : report.bars)
+            expected << QString::fromStdString(bar.stringData);
+        QStringList shown;
+        for (const TBar *bar : w->BarGraph1->FBars.items())
+            shown << QString::fromUtf8(bar->StringData);
+        QCOMPARE(shown, expected);
+        QCOMPARE(shown.first(), QString::fromStdString(t.path("A/t")));
+    }
+
     void missingFolderChangesNothing()
     {
         ConfigFolder config;
@@ -201,7 +229,7 @@ private slots:
         QVERIFY(idle(*w));
         QVERIFY(!w->tbtnBack->isDown());
         QCOMPARE(lines.size(), 4);
-        QVERIFY(lines[0].startsWith(QStringLiteral("1.4:")));
+        QVERIFY(lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ":")));
         QCOMPARE(lines[1], QString::fromLatin1(nameAtFailure));
         QVERIFY(lines[1] != QStringLiteral("tbtnRefreshClick"));
         QCOMPARE(lines.mid(2).join('\n'), QStringLiteral("the disk caught fire\nsecond line"));

@@ -1,6 +1,7 @@
 #include "dialogs/ErrorReport.h"
 #include "dialogs/TextMemo.h"
 #include "dialogs/UnhandledException.h"
+#include "dialogs/Version.h"
 
 #include <QApplication>
 #include <QDesktopServices>
@@ -74,17 +75,17 @@ void TestErrorDialog::buildReport_data()
 
     QTest::newRow("XP") << "Windows XP Version 5.1 (Build 2600)" << QByteArray("RefreshForFolder") << false
                         << "Access denied"
-                        << "1.4:Windows XP Version 5.1 (Build 2600)\r\nRefreshForFolder\r\nAccess denied";
+                        << DIRWEIGHT_VERSION ":Windows XP Version 5.1 (Build 2600)\r\nRefreshForFolder\r\nAccess denied";
     QTest::newRow("unnamed system keeps its leading blank")
         << " Version 6.1 (Build 7601)" << QByteArray("FileMatchesFilter") << false << "x"
-        << "1.4: Version 6.1 (Build 7601)\r\nFileMatchesFilter\r\nx";
+        << DIRWEIGHT_VERSION ": Version 6.1 (Build 7601)\r\nFileMatchesFilter\r\nx";
     QTest::newRow("message of several lines unchanged")
         << "Linux Version 6.1 (Build 0)" << QByteArray("SetFilterSize") << false << "first\nsecond\r\n\r\nthird \r\n"
-        << "1.4:Linux Version 6.1 (Build 0)\r\nSetFilterSize\r\nfirst\nsecond\r\n\r\nthird \r\n";
+        << DIRWEIGHT_VERSION ":Linux Version 6.1 (Build 0)\r\nSetFilterSize\r\nfirst\nsecond\r\n\r\nthird \r\n";
     QTest::newRow("no operation entered yet") << "Linux Version 6.1 (Build 0)" << QByteArray() << false << "m"
-                                              << "1.4:Linux Version 6.1 (Build 0)\r\n\r\nm";
+                                              << DIRWEIGHT_VERSION ":Linux Version 6.1 (Build 0)\r\n\r\nm";
     QTest::newRow("null name") << "Linux Version 6.1 (Build 0)" << QByteArray() << true << "m"
-                               << "1.4:Linux Version 6.1 (Build 0)\r\n\r\nm";
+                               << DIRWEIGHT_VERSION ":Linux Version 6.1 (Build 0)\r\n\r\nm";
 }
 
 void TestErrorDialog::buildReport()
@@ -101,7 +102,7 @@ void TestErrorDialog::buildReport()
 void TestErrorDialog::reportShownWhole()
 {
     const QStringList lines = m_dialog->memErrorMsg->toPlainText().split(QLatin1Char('\n'));
-    QCOMPARE(lines, QStringList({"1.4:Linux Version 6.1 (Build 0)", "GetDirweight", "Access violation", "at address 0"}));
+    QCOMPARE(lines, QStringList({DIRWEIGHT_VERSION ":Linux Version 6.1 (Build 0)", "GetDirweight", "Access violation", "at address 0"}));
     QVERIFY(wholeReportSelected());
 }
 
