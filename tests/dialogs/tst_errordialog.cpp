@@ -1,3 +1,4 @@
+#include "UrlCatcher.h"
 #include "dialogs/ErrorReport.h"
 #include "dialogs/TextMemo.h"
 #include "dialogs/UnhandledException.h"
@@ -11,15 +12,6 @@
 #include <QTest>
 #include <QTextEdit>
 #include <QRegularExpression>
-
-// Stands in for the desktop's URL opener.
-class UrlCatcher : public QObject {
-    Q_OBJECT
-public:
-    QList<QUrl> opened;
-public slots:
-    void open(const QUrl &url) { opened.append(url); }
-};
 
 class TestErrorDialog : public QObject {
     Q_OBJECT
@@ -39,7 +31,7 @@ private slots:
 private:
     bool wholeReportSelected() const;
     QPointer<TfrmError> m_dialog;
-    UrlCatcher m_catcher;
+    UrlCatcher m_catcher{QStringList()}; // registered per case, with the slot the case names
 };
 
 void TestErrorDialog::init()
