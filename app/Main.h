@@ -2,6 +2,7 @@
 
 #include "controls/ImageList.h"
 #include "engine/FilterList.h"
+#include "engine/Scan.h"
 #include "engine/SizeEngine.h"
 
 #include <QWidget>
@@ -26,8 +27,9 @@ class TBarGraph;
 
 // The main window: the folder tree, the tool bar and the graph, and all of the program's state.
 // Its code is split by concern: layout (MainLayout.cpp), life cycle and filter file
-// (MainLifecycle.cpp), the scan driver (MainScan.cpp), navigation (MainNavigation.cpp), filters
-// (MainFilters.cpp) and error reporting (MainErrors.cpp).
+// (MainLifecycle.cpp), the scan driver (MainScan.cpp), history and folder tree handlers
+// (MainNavigation.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
+// reporting (MainErrors.cpp). App-wide set-up lives in main.cpp.
 class TfrmDirweight : public QWidget {
     Q_OBJECT
 public:
@@ -101,6 +103,9 @@ private:
     void createStatusPanel();
     void connectHandlers();
     void setBackEnabledFromHistory();
+    // RefreshForFolder's two halves: measuring with the status panel up, then the graph.
+    ScanResult scanFolder(const std::string &path, bool useCache, const std::string &filter, const QString &filterName);
+    void showScanResult(const ScanResult &result);
     // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.
     template <class Command> void run(Command command);
 

@@ -1,8 +1,8 @@
 #include "app/Main.h"
 #include "dialogs/ErrorReport.h"
-#include "platform/OsDescription.h"
 #include "dialogs/UnhandledException.h"
 #include "platform/LastFunctionName.h"
+#include "platform/OsDescription.h"
 
 #include <stdexcept>
 

@@ -1,11 +1,9 @@
 #include "app/FolderTree.h"
-#include "app/InstantToolTips.h"
 #include "app/Main.h"
 #include "controls/BarGraph.h"
 #include "dialogs/Version.h"
-#include "platform/LastFunctionName.h"
 #include "platform/DirReader.h"
-#include "platform/EventPump.h"
+#include "platform/LastFunctionName.h"
 #include "platform/Paths.h"
 
 #include <QApplication>
@@ -31,8 +29,6 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
 {
     LastFunctionName = "FormCreate";
     setWindowTitle(QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
-    // The window repaints and Cancel acts while a scan walks the disk.
-    platform::SetPumpHook(platform::ThrottledQtEventPump());
     try {
         FFilters = LoadFilterFile(FilterFilePath());
     } catch (...) {
@@ -42,8 +38,6 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
     }
     FActiveFilter = 0;
     RefreshFilterList();
-    if (!dynamic_cast<InstantToolTips *>(QApplication::style()))
-        QApplication::setStyle(new InstantToolTips);
     tbtnBack->setEnabled(false);
     const std::string first = arguments.empty() ? std::string() : platform::MakeAbsolute(arguments.front());
     if (!arguments.empty() && !arguments.front().empty() && platform::IsExistingFolder(first.c_str())) {
@@ -55,7 +49,6 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
 
 TfrmDirweight::~TfrmDirweight()
 {
-    platform::SetPumpHook({});
     FEngine.ClearFolderCache();
 }
 

@@ -1,12 +1,40 @@
+#include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MenuItems.h"
 #include "controls/Bar.h"
+#include "platform/DirReader.h"
 #include "platform/LastFunctionName.h"
 
 #include <QDesktopServices>
 #include <QFile>
 #include <QMenu>
+#include <QToolButton>
 #include <QUrl>
+
+void TfrmDirweight::actAddWorkingPathToHistoryExecute()
+{
+    LastFunctionName = "actAddWorkingPathToHistoryExecute";
+    if (!FWorkingPath.empty())
+        FHistory.push_back(FWorkingPath);
+    setBackEnabledFromHistory();
+}
+
+void TfrmDirweight::setBackEnabledFromHistory()
+{
+    tbtnBack->setEnabled(!FHistory.empty());
+}
+
+void TfrmDirweight::ShellTreeView1DblClick()
+{
+    LastFunctionName = "ShellTreeView1DblClick";
+    const std::string path = ShellTreeView1->SelectedPath();
+    if (path.empty() || !platform::IsExistingFolder(path.c_str()))
+        return;
+    actAddWorkingPathToHistoryExecute();
+    FWorkingPath = path;
+    ShellTreeView1->ExpandSelected();
+    actFindSizesExecute();
+}
 
 void TfrmDirweight::tbtnBackClick()
 {

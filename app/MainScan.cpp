@@ -2,9 +2,9 @@
 #include "app/Main.h"
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
-#include "platform/LastFunctionName.h"
 #include "engine/Scan.h"
 #include "platform/DirReader.h"
+#include "platform/LastFunctionName.h"
 
 #include <QApplication>
 #include <QScrollArea>
@@ -68,12 +68,20 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // Showing the folder in the tree is a courtesy; the scan goes on without it.
     }
 
-    ScanResult result;
-    {
-        ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
-        result = ScanFolder(FEngine, Path, UseCache, Filter, FilterName, status);
-    }
+    showScanResult(scanFolder(Path, UseCache, Filter, FilterName));
+}
+
+ScanResult TfrmDirweight::scanFolder(const std::string &path, bool useCache, const std::string &filter,
+                                     const QString &filterName)
+{
+    ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
+    ScanResult result = ScanFolder(FEngine, path, useCache, filter, filterName, status);
     SortBarsDescending(result.bars);
+    return result;
+}
+
+void TfrmDirweight::showScanResult(const ScanResult &result)
+{
     BarGraph1->Title = result.title;
     BarGraph1->ClearBars();
     BarGraph1->CanvasFont() = BarGraph1->font();
@@ -81,31 +89,6 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         BarGraph1->AddBar(bar.label, 100 - BarGraph1->CanvasTextWidth(bar.sizeColumn), bar.value,
                           QByteArray::fromStdString(bar.stringData), QString(), nullptr);
     }
-}
-
-void TfrmDirweight::actAddWorkingPathToHistoryExecute()
-{
-    LastFunctionName = "actAddWorkingPathToHistoryExecute";
-    if (!FWorkingPath.empty())
-        FHistory.push_back(FWorkingPath);
-    setBackEnabledFromHistory();
-}
-
-void TfrmDirweight::setBackEnabledFromHistory()
-{
-    tbtnBack->setEnabled(!FHistory.empty());
-}
-
-void TfrmDirweight::ShellTreeView1DblClick()
-{
-    LastFunctionName = "ShellTreeView1DblClick";
-    const std::string path = ShellTreeView1->SelectedPath();
-    if (path.empty() || !platform::IsExistingFolder(path.c_str()))
-        return;
-    actAddWorkingPathToHistoryExecute();
-    FWorkingPath = path;
-    ShellTreeView1->ExpandSelected();
-    actFindSizesExecute();
 }
 
 void TfrmDirweight::sbtnCancelClick()

@@ -1,7 +1,9 @@
 #include "app/Application.h"
+#include "app/InstantToolTips.h"
 #include "app/Main.h"
 #include "dialogs/Version.h"
 #include "platform/DirReader.h"
+#include "platform/EventPump.h"
 
 #include <cstdio>
 #include <cstring>
@@ -20,6 +22,9 @@ int main(int argc, char **argv)
     TApplication::setApplicationName(QStringLiteral("dirweight"));
     TApplication::setApplicationDisplayName(QStringLiteral("Dirweight"));
     platform::RaiseOpenFileLimit();
+    TApplication::setStyle(new InstantToolTips);
+    // The window repaints and Cancel acts while a scan walks the disk.
+    platform::SetPumpHook(platform::ThrottledQtEventPump());
 
     std::vector<std::string> arguments(argv + 1, argv + argc);
     TfrmDirweight window(arguments);
@@ -27,5 +32,6 @@ int main(int argc, char **argv)
     window.show();
     const int status = TApplication::exec();
     app.OnException = nullptr;
+    platform::SetPumpHook({});
     return status;
 }

@@ -2,6 +2,7 @@
 // it, so the window can be compared with dirweight-report on the same tree.
 #include "app/Application.h"
 #include "app/Main.h"
+#include "platform/EventPump.h"
 #include "platform/Paths.h"
 
 #include <QEventLoop>
@@ -18,6 +19,8 @@ int main(int argc, char **argv)
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
     TApplication app(argc, argv);
+    // As in the program: the window repaints while the scan walks the disk.
+    platform::SetPumpHook(platform::ThrottledQtEventPump());
     TfrmDirweight window({});
     window.show();
     // Let the folder tree finish its start-up listing: the scan is what is measured here.

@@ -1,9 +1,9 @@
 #include "engine/Scan.h"
 
-#include "platform/LastFunctionName.h"
+#include "engine/ListSort.h"
 #include "engine/SizeText.h"
 #include "platform/EventPump.h"
-#include "engine/ListSort.h"
+#include "platform/LastFunctionName.h"
 
 #include <QFile>
 

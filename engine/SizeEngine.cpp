@@ -1,9 +1,9 @@
 #include "engine/SizeEngine.h"
 
-#include "platform/LastFunctionName.h"
 #include "engine/Matcher.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
+#include "platform/LastFunctionName.h"
 
 namespace {
 

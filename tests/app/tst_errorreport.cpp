@@ -4,8 +4,8 @@
 #include "app/Application.h"
 #include "app/FolderTree.h"
 #include "dialogs/Version.h"
-#include "platform/LastFunctionName.h"
 #include "platform/EventPump.h"
+#include "platform/LastFunctionName.h"
 
 #include <QAction>
 #include <QFile>

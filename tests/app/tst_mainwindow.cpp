@@ -4,8 +4,8 @@
 #include "controls/BarGraph.h"
 #include "dialogs/Version.h"
 #include "engine/Scan.h"
-#include "platform/LastFunctionName.h"
 #include "platform/EventPump.h"
+#include "platform/LastFunctionName.h"
 
 #include <QFile>
 #include <QFontMetrics>

@@ -1,5 +1,5 @@
-#include "platform/OsDescription.h"
 #include "platform/LastFunctionName.h"
+#include "platform/OsDescription.h"
 #include "platform/OsVersion.h"
 
 #include <QFile>
