@@ -72,24 +72,24 @@ public:
     void ApplicationEvents1Exception(std::exception_ptr failure);
 
     // Components.
-    QFrame *Panel1;
-    QToolBar *ToolBar1;
+    QFrame *Panel1; // holds the tool bar and the logo
+    QToolBar *ToolBar1; // filter, back, explore and refresh buttons
     QToolButton *tbtnFileFilter;
     QToolButton *tbtnBack;
     QToolButton *tbtnExplore;
     QToolButton *tbtnRefresh;
-    QLabel *Image1;
-    FolderTree *ShellTreeView1;
-    QSplitter *Splitter1;
-    QScrollArea *ScrollBox1;
-    TBarGraph *BarGraph1;
+    QLabel *Image1; // the logo; a click opens the web site
+    FolderTree *ShellTreeView1; // the folder tree
+    QSplitter *Splitter1; // between the folder tree and the graph
+    QScrollArea *ScrollBox1; // scrolls the graph
+    TBarGraph *BarGraph1; // the scan's title and bars
     QWidget *panStatus;
     QLabel *lblCurrentFolder;
-    QProgressBar *ProgressBar1;
+    QProgressBar *ProgressBar1; // subfolders measured so far
     QPushButton *sbtnCancel;
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
-    QTimer *tmrParamExecute;
+    QTimer *tmrParamExecute; // measures the command line's folder once the window is up
     TImageList ilstBarGrad{256, 1};
 
 protected:
