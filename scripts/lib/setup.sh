@@ -3,9 +3,11 @@
 
 DIRWEIGHT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Everything the build, the tests and the end-to-end test use, by Debian package name.
+# Everything the build, the tests, the end-to-end test and the package test use, by Debian
+# package name.
 DIRWEIGHT_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev
-                    libx11-dev xvfb xauth x11-utils xdotool imagemagick fonts-liberation2)
+                    libx11-dev xvfb xauth x11-utils xdotool imagemagick fonts-liberation2
+                    dpkg-dev file gzip lintian appstream desktop-file-utils man-db)
 
 dirweight_install_packages() {
     local missing=()
