@@ -1,12 +1,11 @@
 #include "engine/FilterList.h"
 
-#include <QDir>
-#include <QFile>
-#include <QFileInfo>
-#include <QSaveFile>
-#include <QStandardPaths>
+#include "engine/FilterFile.h"
+#include "platform/AtomicFile.h"
 
-#include <stdexcept>
+#include <QDir>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 std::string_view FilterName(std::string_view entry)
 {
@@ -68,18 +67,11 @@ QString FilterFilePath()
 
 FilterEntries LoadFilterFile(const QString &path)
 {
-    QFile file(path);
-    if (!file.exists())
-        return {};
-    if (!file.open(QIODevice::ReadOnly))
-        throw std::runtime_error(QStringLiteral("Cannot open file \"%1\". %2").arg(path, file.errorString()).toStdString());
-    return ParseFilterText(file.readAll());
+    return readFilterFile(path).entries;
 }
 
 void SaveFilterFile(const QString &path, const FilterEntries &entries)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(FilterText(entries)) < 0 || !file.commit())
-        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2").arg(path, file.errorString()).toStdString());
+    platform::writeFileAtomically(path, FilterText(entries));
 }

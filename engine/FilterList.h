@@ -26,8 +26,12 @@ QByteArray FilterText(const FilterEntries &entries);
 // Where the filters are kept: DirweightFilters.txt in the user's configuration folder.
 QString FilterFilePath();
 
+// The largest filter file read: far more filters than anyone keeps, and a file that a text
+// editor mangled into millions of lines is refused instead of holding up the start.
+constexpr qint64 kFilterFileMaxSize = 16 * 1024 * 1024;
+
 // Reads the filter file; a missing file gives no entries. Throws when it exists but cannot be
-// read.
+// read, is not a regular file or is larger than kFilterFileMaxSize.
 FilterEntries LoadFilterFile(const QString &path);
 // Replaces the filter file whole, or throws and leaves the old one as it was.
 void SaveFilterFile(const QString &path, const FilterEntries &entries);
