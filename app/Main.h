@@ -1,6 +1,7 @@
 #pragma once
 
 #include "controls/ImageList.h"
+#include "engine/FilterFile.h"
 #include "engine/FilterList.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
@@ -65,7 +66,8 @@ public:
     void RefreshFilterList();
     void FilterClick(int position);
     void tbtnFileFilterClick();
-    // Saves the filter file; throws when it cannot. Run by every close of the window.
+    // Saves the filter file when the list changed; throws when it cannot. Run by every close of
+    // the window.
     void FormClose();
 
     // Shows the "Unexpected Error" dialog for a failure that escaped a command.
@@ -109,7 +111,11 @@ private:
     // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.
     template <class Command> void run(Command command);
 
-    bool FFilterFileUnreadable = false; // never overwrite a file that could not be read
+    // Whether the filter list lets a close go on; reports a failed save.
+    bool filtersLetClose();
+
+    FilterFileSnapshot m_filterFile;
+    bool m_filterSaveFailed = false; // a close was refused because the list could not be saved
 };
 
 template <class Command> void TfrmDirweight::run(Command command)

@@ -17,6 +17,8 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
+
 TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget *parent)
     : QWidget(parent)
 {
@@ -30,11 +32,16 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
     LastFunctionName = "FormCreate";
     setWindowTitle(QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
     try {
-        FFilters = LoadFilterFile(FilterFilePath());
+        m_filterFile.path = FilterFilePath();
+        m_filterFile = readFilterFile(m_filterFile.path);
+        FFilters = m_filterFile.entries;
     } catch (...) {
-        FFilterFileUnreadable = true;
-        // Reported once the window is up; start-up goes on without filters.
-        QTimer::singleShot(0, this, [this, failure = std::current_exception()] { ApplicationEvents1Exception(failure); });
+        // Reported once the window is up, as the failure of FormCreate that it is; start-up goes
+        // on without filters.
+        QTimer::singleShot(0, this, [this, failure = std::current_exception()] {
+            LastFunctionName = "FormCreate";
+            ApplicationEvents1Exception(failure);
+        });
     }
     FActiveFilter = 0;
     RefreshFilterList();
@@ -102,20 +109,37 @@ bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
 
 void TfrmDirweight::closeEvent(QCloseEvent *event)
 {
+    if (!filtersLetClose()) {
+        event->ignore();
+        return;
+    }
+    // A scan in progress stops, so the program ends promptly.
+    FEngine.FCancelScan = true;
+    event->accept();
+}
+
+bool TfrmDirweight::filtersLetClose()
+{
     try {
         FormClose();
-        // A scan in progress stops, so the program ends promptly.
-        FEngine.FCancelScan = true;
-        event->accept();
+        return true;
     } catch (...) {
-        event->ignore();
-        ApplicationEvents1Exception(std::current_exception());
+        if (!m_filterSaveFailed) {
+            // The window stays open, so the user can make room or copy the list, and close again.
+            m_filterSaveFailed = true;
+            ApplicationEvents1Exception(std::current_exception());
+            return false;
+        }
+        // Failed twice: the user can always quit, and the list can still be recovered from here.
+        const QByteArray text = FilterText(FFilters);
+        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+        std::fflush(stderr);
+        return true;
     }
 }
 
 void TfrmDirweight::FormClose()
 {
     LastFunctionName = "FormClose";
-    if (!FFilterFileUnreadable)
-        SaveFilterFile(FilterFilePath(), FFilters);
+    saveFilterFile(m_filterFile, FFilters);
 }

@@ -10,9 +10,13 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QTemporaryFile>
 #include <QTest>
 
+#include <cstdio>
 #include <map>
+
+#include <unistd.h>
 
 namespace {
 
@@ -88,14 +92,26 @@ private slots:
         QCOMPARE(outer.value(2), QStringLiteral("first"));
     }
 
-    void failingFilterFileWriteKeepsTheWindowOpen()
+    // A save that fails at close is reported and keeps the window open. The next close saves
+    // once the obstacle is gone; while it stays, the user can still quit, and the list goes to
+    // standard error in the file's format instead.
+    void failingFilterFileWriteKeepsTheWindowOpenOnce_data()
     {
+        QTest::addColumn<bool>("obstacleGone");
+        QTest::newRow("obstacle gone: the next close saves") << true;
+        QTest::newRow("obstacle stays: the next close quits all the same") << false;
+    }
+
+    void failingFilterFileWriteKeepsTheWindowOpenOnce()
+    {
+        QFETCH(bool, obstacleGone);
         ConfigFolder config;
         QFile blocker(config.path() + QStringLiteral("/dirweight"));
         QVERIFY(blocker.open(QIODevice::WriteOnly)); // a file where the folder should be
         blocker.close();
         auto w = newWindow();
         w->show();
+        w->FFilters = {"Images=*.jpg", "Docs=*.txt"};
         QStringList lines;
         catchReport(lines);
         QVERIFY(!w->close());
@@ -103,10 +119,25 @@ private slots:
         QCOMPARE(lines.value(1), QStringLiteral("FormClose"));
         QVERIFY(lines.value(2).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(config.filterFile())));
         QVERIFY(lines.value(2).size() > QStringLiteral("Cannot create file \"%1\". ").arg(config.filterFile()).size());
-        // Once the obstacle is gone, a later close goes through.
-        QVERIFY(QFile::remove(config.path() + QStringLiteral("/dirweight")));
-        QVERIFY(w->close());
-        QVERIFY(QFile::exists(config.filterFile()));
+        if (obstacleGone)
+            QVERIFY(blocker.remove());
+
+        QTemporaryFile captured;
+        QVERIFY(captured.open());
+        std::fflush(stderr);
+        const int savedStderr = dup(STDERR_FILENO);
+        dup2(captured.handle(), STDERR_FILENO);
+        const bool closed = w->close();
+        std::fflush(stderr);
+        dup2(savedStderr, STDERR_FILENO);
+        close(savedStderr);
+        QVERIFY(closed);
+        QVERIFY(!w->isVisible());
+        QVERIFY(captured.seek(0));
+        const QByteArray list("Images=*.jpg\r\nDocs=*.txt\r\n");
+        QCOMPARE(captured.readAll(), obstacleGone ? QByteArray() : list);
+        QFile saved(config.filterFile());
+        QCOMPARE(saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), obstacleGone ? list : QByteArray());
     }
 
     // Each command records its own name on entry; these record nothing after it here.

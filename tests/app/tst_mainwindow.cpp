@@ -8,6 +8,7 @@
 #include "platform/LastFunctionName.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QFontMetrics>
 #include <QLabel>
 #include <QProgressBar>
@@ -18,6 +19,8 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -235,49 +238,104 @@ private slots:
         QCOMPARE(lines.mid(2).join('\n'), QStringLiteral("the disk caught fire\nsecond line"));
     }
 
-    void filterFileWrittenAtClose_data()
+    // A close writes the filter file only when the list changed, and keeps a version changed on
+    // disk meanwhile beside it.
+    void filterFileWrittenAtCloseWhenChanged_data()
     {
+        const QByteArray none("(no file)");
         QTest::addColumn<QByteArray>("before");
+        QTest::addColumn<QByteArray>("meanwhile");
+        QTest::addColumn<QStringList>("added");
         QTest::addColumn<QByteArray>("after");
-        QTest::newRow("no file: empty list, empty file") << QByteArray() << QByteArray();
-        QTest::newRow("LF becomes CR LF") << QByteArray("Images=*.jpg;*.png\nDocs=*.txt") << QByteArray("Images=*.jpg;*.png\r\nDocs=*.txt\r\n");
-        QTest::newRow("an empty line is an empty entry") << QByteArray("\n") << QByteArray("\r\n");
+        QTest::addColumn<QByteArray>("backup");
+        const QByteArray odd("Images=*.jpg;*.png\nDocs=*.txt\0lost?", 35);
+        QTest::newRow("no file, no change: none made") << none << none << QStringList() << none << none;
+        QTest::newRow("no change: LF, NUL and all stay") << odd << odd << QStringList() << odd << none;
+        QTest::newRow("no change, edited outside: the edit stays")
+            << QByteArray("A=*.a\r\n") << QByteArray("A=*.a\r\nB=*.b\r\n") << QStringList() << QByteArray("A=*.a\r\nB=*.b\r\n") << none;
+        QTest::newRow("changed: written with CR LF") << QByteArray("Images=*.jpg;*.png\nDocs=*.txt") << QByteArray("Images=*.jpg;*.png\nDocs=*.txt")
+                                                     << QStringList{"New=*.n"}
+                                                     << QByteArray("Images=*.jpg;*.png\r\nDocs=*.txt\r\nNew=*.n\r\n") << none;
+        QTest::newRow("an empty line is an empty entry") << QByteArray("\n") << QByteArray("\n") << QStringList{"New=*.n"}
+                                                         << QByteArray("\r\nNew=*.n\r\n") << none;
+        QTest::newRow("both changed: the outside edit kept as ~")
+            << QByteArray("A=*.a\r\n") << QByteArray("A=*.a\r\nB=*.b\r\n") << QStringList{"New=*.n"}
+            << QByteArray("A=*.a\r\nNew=*.n\r\n") << QByteArray("A=*.a\r\nB=*.b\r\n");
     }
 
-    void filterFileWrittenAtClose()
+    void filterFileWrittenAtCloseWhenChanged()
     {
         QFETCH(QByteArray, before);
+        QFETCH(QByteArray, meanwhile);
+        QFETCH(QStringList, added);
         QFETCH(QByteArray, after);
-        ConfigFolder config;
-        if (!before.isEmpty()) {
-            QDir().mkpath(QFileInfo(config.filterFile()).path());
-            QFile f(config.filterFile());
+        QFETCH(QByteArray, backup);
+        const QByteArray none("(no file)");
+        auto contentOf = [&none](const QString &path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : none;
+        };
+        auto put = [](const QString &path, const QByteArray &bytes) {
+            QDir().mkpath(QFileInfo(path).path());
+            QFile f(path);
             QVERIFY(f.open(QIODevice::WriteOnly));
-            f.write(before);
-        }
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        ConfigFolder config;
+        if (before != none)
+            put(config.filterFile(), before);
         auto w = newWindow();
         w->show();
+        if (meanwhile != before)
+            put(config.filterFile(), meanwhile);
+        for (const QString &entry : added)
+            w->FFilters.push_back(entry.toStdString());
         QVERIFY(w->close());
-        QFile f(config.filterFile());
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        QCOMPARE(f.readAll(), after);
+        QCOMPARE(contentOf(config.filterFile()), after);
+        QCOMPARE(contentOf(config.filterFile() + QLatin1Char('~')), backup);
     }
 
-    // A filter file that cannot be read is reported, the window starts without filters, and its
-    // close leaves the file alone.
+    // Something other than a readable regular file in the filter file's place is reported once
+    // the window is up, as a failure of FormCreate, never holds up the start, and is left alone.
+    void unreadableFilterFileIsNotOverwritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("folder") << "folder";
+        QTest::newRow("FIFO without a writer") << "fifo";
+        QTest::newRow("file over 16 MiB") << "large";
+    }
+
     void unreadableFilterFileIsNotOverwritten()
     {
+        QFETCH(QString, kind);
         ConfigFolder config;
-        QVERIFY(QDir().mkpath(config.filterFile())); // a folder cannot be read as a file
+        const QString path = config.filterFile();
+        if (kind == QStringLiteral("folder")) {
+            QVERIFY(QDir().mkpath(path));
+        } else {
+            QVERIFY(QDir().mkpath(QFileInfo(path).path()));
+            if (kind == QStringLiteral("fifo")) {
+                QCOMPARE(mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            } else {
+                QFile f(path);
+                QVERIFY(f.open(QIODevice::WriteOnly));
+                QVERIFY(f.resize(16 * 1024 * 1024 + 1));
+            }
+        }
         QStringList lines;
         catchReport(lines);
         auto w = newWindow();
         w->show();
         QTRY_COMPARE(lines.size(), 3);
-        QVERIFY(lines[2].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(config.filterFile())));
+        QCOMPARE(lines[1], QStringLiteral("FormCreate"));
+        QVERIFY(lines[2].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)));
         QVERIFY(w->FFilters.empty());
+        const QFileInfo before(path);
         QVERIFY(w->close());
-        QVERIFY(QFileInfo(config.filterFile()).isDir());
+        const QFileInfo after(path);
+        QCOMPARE(after.isDir(), before.isDir());
+        QCOMPARE(after.size(), before.size());
+        QCOMPARE(after.lastModified(), before.lastModified());
     }
 
     void closingDuringAScanCancelsIt()
@@ -288,6 +346,7 @@ private slots:
         t.file("A/b/x", 100);
         auto w = newWindow();
         w->show();
+        w->FFilters = {"A=*.a"};
         w->FWorkingPath = t.path("A");
         platform::SetPumpHook([&] {
             if (w->isVisible())

@@ -52,7 +52,7 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void drawsBarsLargestFirstAndSavesFiltersOnClose()
+    void drawsBarsLargestFirstAndLeavesUnchangedFiltersOnClose()
     {
         const VirtualDisplay display;
         QVERIFY2(!display.name().isEmpty(), "Xvfb did not start");
@@ -63,7 +63,7 @@ private slots:
         tree.file("Scan/Bravo/b.bin", 5'000'000);
         tree.file("Scan/Charlie/c.bin", 50'000'000);
 
-        // Lines end in LF only: finding CR LF afterwards shows the program wrote the file.
+        // Lines end in LF only: a program that wrote the list back would end them in CR LF.
         QTemporaryDir config;
         QVERIFY(QDir(config.path()).mkpath(QStringLiteral("dirweight")));
         QFile filters(config.filePath(QStringLiteral("dirweight/DirweightFilters.txt")));
@@ -117,7 +117,7 @@ private slots:
         QCOMPARE(app.exitStatus(), QProcess::NormalExit);
         QCOMPARE(app.exitCode(), 0);
         QVERIFY(filters.open(QIODevice::ReadOnly));
-        QCOMPARE(filters.readAll(), QByteArray("Pictures=*.jpg;*.png\r\nMusic=*.mp3\r\n"));
+        QCOMPARE(filters.readAll(), QByteArray("Pictures=*.jpg;*.png\nMusic=*.mp3\n"));
     }
 };
 
