@@ -1,6 +1,7 @@
 #include "dialogs/EditFileFilters.h"
 
 #include "dialogs/FilterEntry.h"
+#include "dialogs/FilterListCheck.h"
 #include "dialogs/FilterNameDelegate.h"
 
 #include <QAction>
@@ -81,8 +82,13 @@ void TfrmEditFileFilters::createGrid()
     auto *names = new FilterNameDelegate(
         [this](int row, const QString &name) { return whyNameRefused(row, name); }, ValueListEditor1);
     ValueListEditor1->setItemDelegateForColumn(kNameColumn, names);
-    connect(names, &FilterNameDelegate::nameRefused, this, &TfrmEditFileFilters::showMessage);
-    connect(ValueListEditor1, &QTableWidget::itemChanged, this, [this] { showMessage(QString()); });
+    auto *patterns = new FilterNameDelegate([](int, const QString &text) { return whyCellTextRefused(text); },
+                                            ValueListEditor1);
+    ValueListEditor1->setItemDelegateForColumn(kPatternsColumn, patterns);
+    for (FilterNameDelegate *delegate : {names, patterns})
+        connect(delegate, &FilterNameDelegate::nameRefused, this, &TfrmEditFileFilters::showMessage);
+    connect(ValueListEditor1, &QTableWidget::itemChanged, this, &TfrmEditFileFilters::noteListProblems);
+    connect(ValueListEditor1->model(), &QAbstractItemModel::rowsRemoved, this, &TfrmEditFileFilters::noteListProblems);
 }
 
 void TfrmEditFileFilters::createActions()
@@ -119,7 +125,10 @@ void TfrmEditFileFilters::createPanel()
     btnOK = new QPushButton(tr("OK"), Panel1);
     btnOK->setObjectName(QStringLiteral("btnOK"));
     btnOK->setDefault(true);
-    connect(btnOK, &QPushButton::clicked, this, &QDialog::accept);
+    // A click leaves the focus in an open cell editor, so OK can still refuse the edit there
+    // instead of the editor dropping it on losing the focus.
+    btnOK->setFocusPolicy(Qt::TabFocus);
+    connect(btnOK, &QPushButton::clicked, this, &TfrmEditFileFilters::acceptIfKeepable);
 
     btnCancel = new QPushButton(tr("Cancel"), Panel1);
     btnCancel->setObjectName(QStringLiteral("btnCancel"));
@@ -164,7 +173,7 @@ void TfrmEditFileFilters::SetFilters(const std::vector<std::string> &entries)
     }
     ValueListEditor1->setCurrentCell(entries.empty() ? -1 : 0, kNameColumn);
     actDeleteFilter->setEnabled(!entries.empty());
-    noteClashingNames();
+    noteListProblems();
 }
 
 std::vector<std::string> TfrmEditFileFilters::Filters() const
@@ -173,8 +182,7 @@ std::vector<std::string> TfrmEditFileFilters::Filters() const
     for (int row = 0; row < ValueListEditor1->rowCount(); ++row) {
         const QString name = cellText(*ValueListEditor1, row, kNameColumn);
         const QString patterns = cellText(*ValueListEditor1, row, kPatternsColumn);
-        const QTableWidgetItem *nameItem = ValueListEditor1->item(row, kNameColumn);
-        const QVariant loaded = nameItem ? nameItem->data(kLoadedEntryRole) : QVariant();
+        const QVariant loaded = loadedEntry(row);
         if (loaded.isValid()) {
             const QByteArray bytes = loaded.toByteArray();
             const FilterEntryText text = SplitFilterEntry(bytes);
@@ -182,7 +190,7 @@ std::vector<std::string> TfrmEditFileFilters::Filters() const
                 entries.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 continue;
             }
-        } else if (name.isEmpty() && patterns.isEmpty()) {
+        } else if (isDropped(row)) {
             continue;
         }
         entries.push_back(JoinFilterEntry(name, patterns));
@@ -213,8 +221,22 @@ QString TfrmEditFileFilters::nameAt(int row) const
     return cellText(*ValueListEditor1, row, kNameColumn);
 }
 
+QVariant TfrmEditFileFilters::loadedEntry(int row) const
+{
+    const QTableWidgetItem *name = ValueListEditor1->item(row, kNameColumn);
+    return name ? name->data(kLoadedEntryRole) : QVariant();
+}
+
+bool TfrmEditFileFilters::isDropped(int row) const
+{
+    return !loadedEntry(row).isValid() && nameAt(row).isEmpty()
+           && cellText(*ValueListEditor1, row, kPatternsColumn).isEmpty();
+}
+
 QString TfrmEditFileFilters::whyNameRefused(int row, const QString &name) const
 {
+    if (const QString reason = whyCellTextRefused(name); !reason.isEmpty())
+        return reason;
     if (name.contains(QLatin1Char('=')))
         return tr("A filter name cannot contain \"=\": it separates the name from the patterns.");
     for (int other = 0; other < ValueListEditor1->rowCount(); ++other) {
@@ -226,21 +248,33 @@ QString TfrmEditFileFilters::whyNameRefused(int row, const QString &name) const
     return {};
 }
 
-void TfrmEditFileFilters::noteClashingNames()
+QString TfrmEditFileFilters::whyListRefused() const
 {
-    for (int row = 1; row < ValueListEditor1->rowCount(); ++row) {
-        for (int earlier = 0; earlier < row; ++earlier) {
-            if (QString::compare(nameAt(earlier), nameAt(row), Qt::CaseInsensitive) == 0) {
-                showMessage(tr("Filters %1 and %2 are both named \"%3\"; choosing either uses the "
-                               "patterns of the first. Rename one of them.")
-                                .arg(earlier + 1)
-                                .arg(row + 1)
-                                .arg(nameAt(row)));
-                return;
-            }
-        }
+    std::vector<FilterRow> rows;
+    for (int row = 0; row < ValueListEditor1->rowCount(); ++row) {
+        if (!isDropped(row))
+            rows.push_back({row + 1, nameAt(row), cellText(*ValueListEditor1, row, kPatternsColumn)});
     }
-    showMessage(QString());
+    return whyFilterRowsRefused(rows);
+}
+
+void TfrmEditFileFilters::noteListProblems()
+{
+    showMessage(whyListRefused());
+}
+
+void TfrmEditFileFilters::acceptIfKeepable()
+{
+    const QModelIndex current = ValueListEditor1->currentIndex();
+    if (QWidget *editor = current.isValid() ? ValueListEditor1->indexWidget(current) : nullptr) {
+        auto *delegate = qobject_cast<FilterNameDelegate *>(ValueListEditor1->itemDelegateForColumn(current.column()));
+        if (delegate && !delegate->commitEditor(editor))
+            return;
+    }
+    const QString reason = whyListRefused();
+    showMessage(reason);
+    if (reason.isEmpty())
+        accept();
 }
 
 void TfrmEditFileFilters::showMessage(const QString &text)

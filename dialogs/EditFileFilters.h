@@ -13,8 +13,9 @@ class QToolButton;
 
 // The filter editor: one grid row per Name=Patterns entry, rows added and deleted by the Add and
 // Delete buttons, the Insert and Delete keys and the grid's context menu. A new name must be free
-// of "=" and not used by another row (letter case not regarded); a refused name is explained in
-// lblMessage at once.
+// of "=" and not used by another row (letter case not regarded), and no cell may hold a line
+// break or NUL; a refused text is explained in lblMessage at once. OK takes only a list the
+// filter file can keep (see FilterListCheck.h); until then lblMessage says what stands in the way.
 class TfrmEditFileFilters : public QDialog {
     Q_OBJECT
 public:
@@ -46,7 +47,12 @@ private:
     void addFilterRow();
     void deleteFilterRow();
     QString nameAt(int row) const;
+    QVariant loadedEntry(int row) const;
+    // A row added and left blank, which Filters() leaves out.
+    bool isDropped(int row) const;
     QString whyNameRefused(int row, const QString &name) const;
-    void noteClashingNames();
+    QString whyListRefused() const;
+    void noteListProblems();
+    void acceptIfKeepable();
     void showMessage(const QString &text);
 };

@@ -47,15 +47,31 @@ void FilterNameDelegate::setModelData(QWidget *editor, QAbstractItemModel *model
 bool FilterNameDelegate::eventFilter(QObject *object, QEvent *event)
 {
     auto *line = qobject_cast<QLineEdit *>(object);
-    if (line && event->type() == QEvent::KeyPress && endsEdit(*static_cast<QKeyEvent *>(event))) {
-        const QString reason = refusal(m_edited, line->text());
-        if (!reason.isEmpty()) {
-            emit nameRefused(reason);
-            line->selectAll();
-            return true;
-        }
-    }
+    if (line && event->type() == QEvent::KeyPress && endsEdit(*static_cast<QKeyEvent *>(event)) && keepsRefused(*line))
+        return true;
     return QStyledItemDelegate::eventFilter(object, event);
+}
+
+bool FilterNameDelegate::commitEditor(QWidget *editor)
+{
+    auto *line = qobject_cast<QLineEdit *>(editor);
+    if (line && keepsRefused(*line)) {
+        line->setFocus();
+        return false;
+    }
+    emit commitData(editor);
+    emit closeEditor(editor);
+    return true;
+}
+
+bool FilterNameDelegate::keepsRefused(QLineEdit &line)
+{
+    const QString reason = refusal(m_edited, line.text());
+    if (reason.isEmpty())
+        return false;
+    emit nameRefused(reason);
+    line.selectAll();
+    return true;
 }
 
 QString FilterNameDelegate::refusal(const QModelIndex &index, const QString &name) const

@@ -5,9 +5,12 @@
 
 #include <functional>
 
-// Edits filter names and refuses a name the check objects to. Tab or Enter on a refused name
-// keeps the editor open; leaving it any other way reverts the edit. A name left as it was is
-// always taken, so rows loaded with a clashing name can still be left alone.
+class QLineEdit;
+
+// Edits one column of filter cells (names or patterns) and refuses a text the check objects to.
+// Tab or Enter on a refused text keeps the editor open; leaving it any other way reverts the
+// edit. A text left as it was is always taken, so rows loaded with a clashing name can still be
+// left alone.
 class FilterNameDelegate : public QStyledItemDelegate {
     Q_OBJECT
 public:
@@ -19,6 +22,10 @@ public:
     QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option, const QModelIndex &index) const override;
     void setModelData(QWidget *editor, QAbstractItemModel *model, const QModelIndex &index) const override;
 
+    // Commits and closes the open editor, as Enter does: false, with the editor kept open and
+    // the reason signalled, when its text is refused.
+    bool commitEditor(QWidget *editor);
+
 signals:
     void nameRefused(const QString &reason) const;
 
@@ -26,6 +33,8 @@ protected:
     bool eventFilter(QObject *object, QEvent *event) override;
 
 private:
+    // Signals why the editor's text is refused and keeps the editor open; false when accepted.
+    bool keepsRefused(QLineEdit &line);
     QString refusal(const QModelIndex &index, const QString &name) const;
 
     NameCheck m_check;

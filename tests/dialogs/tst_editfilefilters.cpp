@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPointer>
+#include <QPushButton>
 #include <QSignalSpy>
 #include <QTableWidget>
 #include <QTest>
@@ -30,15 +31,21 @@ private slots:
     void deleteRow_data();
     void deleteRow();
     void deleteKeyInCellEditsText();
-    void nameRefused_data();
-    void nameRefused();
+    void cellRefused_data();
+    void cellRefused();
     void nameAccepted_data();
     void nameAccepted();
+    void okRefusesAListTheFileCannotKeep_data();
+    void okRefusesAListTheFileCannotKeep();
+    void okWithARefusedEditOpenKeepsTheDialog();
+    void problemNoteGoesWithTheProblem_data();
+    void problemNoteGoesWithTheProblem();
 
 private:
     void load(const Entries &entries);
     Entries filters() const;
     QLineEdit *editName(int row);
+    QLineEdit *openEditorAt(int row, int column);
     QLineEdit *openEditor(int row, int column) const;
     QTableWidget *grid() const { return m_dialog->ValueListEditor1; }
     QPointer<TfrmEditFileFilters> m_dialog;
@@ -79,9 +86,14 @@ QLineEdit *TestEditFileFilters::openEditor(int row, int column) const
 
 QLineEdit *TestEditFileFilters::editName(int row)
 {
-    grid()->setCurrentCell(row, 0);
-    grid()->editItem(grid()->item(row, 0));
-    return openEditor(row, 0);
+    return openEditorAt(row, 0);
+}
+
+QLineEdit *TestEditFileFilters::openEditorAt(int row, int column)
+{
+    grid()->setCurrentCell(row, column);
+    grid()->editItem(grid()->item(row, column));
+    return openEditor(row, column);
 }
 
 void TestEditFileFilters::loadedRowsShown_data()
@@ -112,12 +124,12 @@ void TestEditFileFilters::loadedRowsShown()
 void TestEditFileFilters::untouchedRowsComeBackByteForByte_data()
 {
     QTest::addColumn<Entries>("entries");
-    QTest::addColumn<bool>("clashNoticed");
+    QTest::addColumn<bool>("problemNoticed");
 
     QTest::newRow("empty list") << Entries() << false;
     QTest::newRow("plain") << Entries({"Images=*.jpg;*.png", "Docs=*.txt"}) << false;
     QTest::newRow("names clashing in case") << Entries({"Images=*.jpg", "Docs=*.txt", "images=*.png"}) << true;
-    QTest::newRow("entry without =") << Entries({"Images=*.jpg", "README"}) << false;
+    QTest::newRow("entry without =: patterns without a name") << Entries({"Images=*.jpg", "README"}) << true;
     QTest::newRow("empty names") << Entries({"=", "Docs=*.txt", "=*.x"}) << true;
     QTest::newRow("bytes that are not UTF-8") << Entries({"Bin\xff=*.\xfe", "Docs=*.txt"}) << false;
 }
@@ -125,12 +137,12 @@ void TestEditFileFilters::untouchedRowsComeBackByteForByte_data()
 void TestEditFileFilters::untouchedRowsComeBackByteForByte()
 {
     QFETCH(Entries, entries);
-    QFETCH(bool, clashNoticed);
+    QFETCH(bool, problemNoticed);
 
     load(entries);
     QCOMPARE(grid()->rowCount(), entries.size());
     QCOMPARE(filters(), entries);
-    QCOMPARE(m_dialog->lblMessage->isVisibleTo(m_dialog), clashNoticed);
+    QCOMPARE(m_dialog->lblMessage->isVisibleTo(m_dialog), problemNoticed);
 }
 
 void TestEditFileFilters::editedRowsWritten_data()
@@ -249,49 +261,60 @@ void TestEditFileFilters::deleteKeyInCellEditsText()
     QCOMPARE(grid()->rowCount(), 1);
 }
 
-void TestEditFileFilters::nameRefused_data()
+void TestEditFileFilters::cellRefused_data()
 {
-    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QString>("text");
     QTest::addColumn<int>("commitKey");
 
     const int moveAway = 0;
-    QTest::newRow("used in other case, Tab") << "DOCS" << int(Qt::Key_Tab);
-    QTest::newRow("used in other case, Enter") << "docs" << int(Qt::Key_Return);
-    QTest::newRow("used in other case, moving away") << "Docs" << moveAway;
-    QTest::newRow("contains =, Tab") << "Im=ages" << int(Qt::Key_Tab);
-    QTest::newRow("contains =, moving away") << "=" << moveAway;
+    const int name = 0;
+    const int patterns = 1;
+    QTest::newRow("name used in other case, Tab") << name << "DOCS" << int(Qt::Key_Tab);
+    QTest::newRow("name used in other case, Enter") << name << "docs" << int(Qt::Key_Return);
+    QTest::newRow("name used in other case, moving away") << name << "Docs" << moveAway;
+    QTest::newRow("name contains =, Tab") << name << "Im=ages" << int(Qt::Key_Tab);
+    QTest::newRow("name contains =, moving away") << name << "=" << moveAway;
+    QTest::newRow("pasted name with a line break, Tab") << name << "Pic\ntures" << int(Qt::Key_Tab);
+    QTest::newRow("pasted name with a NUL, moving away") << name << QStringLiteral("Pic") + QChar(0) + QStringLiteral("tures") << moveAway;
+    QTest::newRow("pasted patterns with a line break, Enter") << patterns << "*.png\n*.gif" << int(Qt::Key_Return);
+    QTest::newRow("pasted patterns with a CR, moving away") << patterns << "*.png\r" << moveAway;
+    QTest::newRow("pasted patterns with a NUL, Tab") << patterns << QStringLiteral("*.png") + QChar(0) + QStringLiteral("*.gif")
+                                                           << int(Qt::Key_Tab);
 }
 
-void TestEditFileFilters::nameRefused()
+void TestEditFileFilters::cellRefused()
 {
-    QFETCH(QString, name);
+    QFETCH(int, column);
+    QFETCH(QString, text);
     QFETCH(int, commitKey);
 
     const Entries entries({"Images=*.jpg", "Docs=*.txt"});
     load(entries);
-    auto *delegate = qobject_cast<FilterNameDelegate *>(grid()->itemDelegateForColumn(0));
+    auto *delegate = qobject_cast<FilterNameDelegate *>(grid()->itemDelegateForColumn(column));
     QVERIFY(delegate);
     QSignalSpy refused(delegate, &FilterNameDelegate::nameRefused);
 
-    QLineEdit *editor = editName(0);
+    const QString before = grid()->item(0, column)->text();
+    QLineEdit *editor = openEditorAt(0, column);
     QVERIFY(editor);
-    editor->setText(name);
+    editor->setText(text);
     if (commitKey != 0) {
         QTest::keyClick(editor, static_cast<Qt::Key>(commitKey));
-        QCOMPARE(openEditor(0, 0), editor);
+        QCOMPARE(openEditor(0, column), editor);
         QCOMPARE(grid()->currentRow(), 0);
-        QCOMPARE(grid()->currentColumn(), 0);
+        QCOMPARE(grid()->currentColumn(), column);
         QCOMPARE(QApplication::focusWidget(), editor);
     } else {
-        grid()->setCurrentCell(1, 1);
-        QVERIFY(!openEditor(0, 0));
+        grid()->setCurrentCell(1, 1 - column);
+        QVERIFY(!openEditor(0, column));
     }
     QCoreApplication::processEvents();
 
     QCOMPARE(refused.count(), 1);
     QVERIFY(m_dialog->lblMessage->isVisibleTo(m_dialog));
     QCOMPARE(m_dialog->lblMessage->text(), refused.at(0).at(0).toString());
-    QCOMPARE(grid()->item(0, 0)->text(), QStringLiteral("Images"));
+    QCOMPARE(grid()->item(0, column)->text(), before);
     QCOMPARE(filters(), entries);
 }
 
@@ -327,6 +350,80 @@ void TestEditFileFilters::nameAccepted()
     QCOMPARE(refused.count(), 0);
     QVERIFY(!openEditor(row, 0));
     QCOMPARE(filters(), expected);
+}
+
+void TestEditFileFilters::okRefusesAListTheFileCannotKeep_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QString>("patternsOfRow1");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("unique names") << Entries({"A=*.a", "B=*.b"}) << QString() << true;
+    QTest::newRow("one empty entry") << Entries({"A=*.a", ""}) << QString() << true;
+    QTest::newRow("patterns without a name") << Entries({"A=*.a", "=*.b"}) << QString() << false;
+    QTest::newRow("entry without =") << Entries({"A=*.a", "README"}) << QString() << false;
+    QTest::newRow("two unnamed rows") << Entries({"=", "A=*.a", "="}) << QString() << false;
+    QTest::newRow("names equal but for case") << Entries({"Docs=*.txt", "DOCS=*.doc"}) << QString() << false;
+    QTest::newRow("line break set in a cell") << Entries({"A=*.a", "B=*.b"}) << QStringLiteral("*.b\n*.c") << false;
+}
+
+void TestEditFileFilters::okRefusesAListTheFileCannotKeep()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QString, patternsOfRow1);
+    QFETCH(bool, accepted);
+
+    load(entries);
+    if (!patternsOfRow1.isEmpty())
+        grid()->item(1, 1)->setText(patternsOfRow1);
+    QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
+    QCOMPARE(m_dialog->isVisible(), !accepted);
+    QCOMPARE(m_dialog->result() == QDialog::Accepted, accepted);
+    QCOMPARE(m_dialog->lblMessage->isVisibleTo(m_dialog), !accepted);
+}
+
+void TestEditFileFilters::okWithARefusedEditOpenKeepsTheDialog()
+{
+    load({"Images=*.jpg", "Docs=*.txt"});
+    QLineEdit *editor = editName(0);
+    QVERIFY(editor);
+    editor->setText(QStringLiteral("docs"));
+    QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
+    QVERIFY(m_dialog->isVisible());
+    QCOMPARE(openEditor(0, 0), editor);
+    QCOMPARE(editor->text(), QStringLiteral("docs"));
+    QVERIFY(m_dialog->lblMessage->text().contains(QStringLiteral("Docs")));
+
+    editor->setText(QStringLiteral("Pictures"));
+    QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
+    QVERIFY(!m_dialog->isVisible());
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(filters(), Entries({"Pictures=*.jpg", "Docs=*.txt"}));
+}
+
+void TestEditFileFilters::problemNoteGoesWithTheProblem_data()
+{
+    QTest::addColumn<bool>("byDeleting");
+    QTest::newRow("clashing name changed") << false;
+    QTest::newRow("clashing row deleted") << true;
+}
+
+void TestEditFileFilters::problemNoteGoesWithTheProblem()
+{
+    QFETCH(bool, byDeleting);
+
+    load({"A=*.a", "B=*.b", "a=*.c"});
+    QVERIFY(m_dialog->lblMessage->isVisibleTo(m_dialog));
+    if (byDeleting) {
+        grid()->setCurrentCell(2, 0);
+        m_dialog->actDeleteFilter->trigger();
+    } else {
+        QLineEdit *editor = editName(2);
+        QVERIFY(editor);
+        editor->setText(QStringLiteral("C"));
+        QTest::keyClick(editor, Qt::Key_Tab);
+    }
+    QVERIFY(!m_dialog->lblMessage->isVisibleTo(m_dialog));
 }
 
 QTEST_MAIN(TestEditFileFilters)
