@@ -1,6 +1,7 @@
 #include "engine/FilterList.h"
 
 #include "engine/FilterFile.h"
+#include "engine/Utf8.h"
 #include "platform/AtomicFile.h"
 
 #include <QDir>
@@ -21,11 +22,17 @@ std::string_view FilterPatterns(std::string_view entry)
 
 int FindFilter(const FilterEntries &entries, std::string_view name)
 {
+    // Letter case is only known for text: a name that is not UTF-8 would decode to replacement
+    // characters that equal those of any other such name, so it compares byte for byte.
+    const bool wantedIsText = isWellFormedUtf8(name);
     const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
         const std::string_view n = FilterName(entries[i]);
-        if (QString::compare(QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size())), wanted,
-                             Qt::CaseInsensitive) == 0)
+        const bool same = wantedIsText && isWellFormedUtf8(n)
+                              ? QString::compare(QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size())), wanted,
+                                                 Qt::CaseInsensitive) == 0
+                              : n == name;
+        if (same)
             return static_cast<int>(i);
     }
     return -1;

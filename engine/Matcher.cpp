@@ -1,24 +1,17 @@
 #include "engine/Matcher.h"
 
+#include "engine/Utf8.h"
 #include "platform/LastFunctionName.h"
 
 #include <algorithm>
 
 namespace {
 
-// Length in bytes of the character at the start of s: a lead byte with its continuation
-// bytes, or a single byte when that sequence is not there.
+// Length in bytes of the character at the start of s: a well-formed UTF-8 sequence, or else a
+// single byte.
 std::size_t charLength(std::string_view s)
 {
-    const auto lead = static_cast<unsigned char>(s[0]);
-    std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
-    if (len > s.size())
-        return 1;
-    for (std::size_t k = 1; k < len; ++k) {
-        if ((static_cast<unsigned char>(s[k]) & 0xC0) != 0x80)
-            return 1;
-    }
-    return len;
+    return std::max<std::size_t>(1, utf8SequenceLength(s));
 }
 
 bool isAsciiLiteral(std::string_view s)

@@ -62,6 +62,16 @@ private slots:
         QCOMPARE(FindFilter(entries, "Music"), -1);
     }
 
+    void findComparesNamesThatAreNotUtf8ByTheirBytes()
+    {
+        const FilterEntries entries = {"\xFF=*.a", "\xFE=*.b", "\xC3\xA9t\xC3\xA9=*.c"};
+        QCOMPARE(FindFilter(entries, "\xFE"), 1);
+        QCOMPARE(FindFilter(entries, "\xFF"), 0);
+        QCOMPARE(FindFilter(entries, "\xFD"), -1);
+        QCOMPARE(FindFilter(entries, "\xE9t\xE9"), -1); // the Latin-1 spelling of a UTF-8 name
+        QCOMPARE(FindFilter(entries, "\xC3\x89T\xC3\x89"), 2);
+    }
+
     void saveWritesCrLfAndLoadReadsBack()
     {
         QTemporaryDir dir;

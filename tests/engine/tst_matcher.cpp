@@ -8,16 +8,37 @@
 
 namespace {
 
+// Bytes in the character at s[at], from the definition of UTF-8: a lead byte announces the
+// length, continuation bytes carry the rest of the value, and the value must need that length
+// and be a Unicode scalar value. Anything else is one byte, one character.
 std::size_t charLen(const std::string &s, std::size_t at)
 {
     const auto lead = static_cast<unsigned char>(s[at]);
-    const std::size_t len = lead < 0x80 ? 1 : lead >= 0xF0 && lead < 0xF8 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 1;
+    std::size_t len = 1;
+    char32_t value = lead;
+    if ((lead & 0xE0) == 0xC0) {
+        len = 2;
+        value = lead & 0x1F;
+    } else if ((lead & 0xF0) == 0xE0) {
+        len = 3;
+        value = lead & 0x0F;
+    } else if ((lead & 0xF8) == 0xF0) {
+        len = 4;
+        value = lead & 0x07;
+    } else {
+        return 1;
+    }
     if (at + len > s.size())
         return 1;
     for (std::size_t k = 1; k < len; ++k) {
-        if ((static_cast<unsigned char>(s[at + k]) & 0xC0) != 0x80)
+        const auto c = static_cast<unsigned char>(s[at + k]);
+        if ((c & 0xC0) != 0x80)
             return 1;
+        value = (value << 6) | (c & 0x3F);
     }
+    const char32_t smallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (value < smallest[len] || value > 0x10FFFF || (value >= 0xD800 && value <= 0xDFFF))
+        return 1;
     return len;
 }
 
@@ -96,6 +117,50 @@ private slots:
         QCOMPARE(MatchStrings(name.toStdString(), pattern.toStdString()), expected);
     }
 
+    // How many characters "?" sees in a name: the name matches exactly that many "?".
+    void questionMarkTakesOneWellFormedCharacter_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<int>("characters");
+        QTest::newRow("ASCII letter") << QByteArray("a") << 1;
+        QTest::newRow("two-byte e acute") << QByteArray("\xC3\xA9") << 1;
+        QTest::newRow("three-byte euro sign") << QByteArray("\xE2\x82\xAC") << 1;
+        QTest::newRow("four-byte emoji") << QByteArray("\xF0\x9F\x98\x80") << 1;
+        QTest::newRow("U+10FFFF, the last code point") << QByteArray("\xF4\x8F\xBF\xBF") << 1;
+        QTest::newRow("U+0800, the smallest three-byte value") << QByteArray("\xE0\xA0\x80") << 1;
+        QTest::newRow("U+D7FF, just below the surrogates") << QByteArray("\xED\x9F\xBF") << 1;
+        QTest::newRow("U+E000, just above the surrogates") << QByteArray("\xEE\x80\x80") << 1;
+        QTest::newRow("U+10000, the smallest four-byte value") << QByteArray("\xF0\x90\x80\x80") << 1;
+        QTest::newRow("lead byte FF") << QByteArray("\xFF\x80\x80") << 3;
+        QTest::newRow("lead byte F5") << QByteArray("\xF5\x80\x80\x80") << 4;
+        QTest::newRow("lead byte F8") << QByteArray("\xF8\x88\x80\x80\x80") << 5;
+        QTest::newRow("overlong slash C0 AF") << QByteArray("\xC0\xAF") << 2;
+        QTest::newRow("overlong C1 BF") << QByteArray("\xC1\xBF") << 2;
+        QTest::newRow("overlong three-byte NUL") << QByteArray("\xE0\x80\x80") << 3;
+        QTest::newRow("overlong three-byte U+07FF") << QByteArray("\xE0\x9F\xBF") << 3;
+        QTest::newRow("overlong four-byte U+FFFF") << QByteArray("\xF0\x8F\xBF\xBF") << 4;
+        QTest::newRow("high surrogate U+D800") << QByteArray("\xED\xA0\x80") << 3;
+        QTest::newRow("low surrogate U+DFFF") << QByteArray("\xED\xBF\xBF") << 3;
+        QTest::newRow("past U+10FFFF") << QByteArray("\xF4\x90\x80\x80") << 4;
+        QTest::newRow("sequence cut short") << QByteArray("\xE2\x82") << 2;
+        QTest::newRow("lead byte before ASCII") << QByteArray("\xC3" "A") << 2;
+        QTest::newRow("stray continuation byte") << QByteArray("\x80") << 1;
+        QTest::newRow("valid after invalid") << QByteArray("\xFF\xC3\xA9") << 2;
+    }
+
+    void questionMarkTakesOneWellFormedCharacter()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(int, characters);
+        const std::string n = name.toStdString();
+        QVERIFY(MatchStrings(n, std::string(static_cast<std::size_t>(characters), '?')));
+        QVERIFY(!MatchStrings(n, std::string(static_cast<std::size_t>(characters) - 1, '?')));
+        QVERIFY(!MatchStrings(n, std::string(static_cast<std::size_t>(characters) + 1, '?')));
+        // A name's own bytes as a pattern always find it, whatever they are.
+        QVERIFY(MatchStrings(n, n));
+        QVERIFY(PreparedFilter("*" + n).matches(n.c_str()));
+    }
+
     void filterStrings_data()
     {
         QTest::addColumn<QByteArray>("filter");
@@ -125,8 +190,8 @@ private slots:
     void agreesWithBacktracking()
     {
         QRandomGenerator rng(20261216);
-        const std::vector<std::string> names = {"a", "b", ".", "\xC3\xA9", "\xFF", "\x80"};
-        const std::vector<std::string> patterns = {"a", "b", ".", "*", "?", "\xC3\xA9", "\xFF", "\x80", "\xC3"};
+        const std::vector<std::string> names = {"a", "b", ".", "\xC3\xA9", "\xFF", "\x80", "\xE0", "\xED\xA0", "\xF4"};
+        const std::vector<std::string> patterns = {"a", "b", ".", "*", "?", "\xC3\xA9", "\xFF", "\x80", "\xC3", "\xE0", "\x90"};
         for (int round = 0; round < 20000; ++round) {
             const std::string name = randomText(rng, names, 1, 7);
             const std::string pattern = randomText(rng, patterns, 0, 6);
