@@ -40,6 +40,8 @@ ReportOptions ParseReportOptions(int argc, char **argv)
             throw std::invalid_argument("unknown option " + std::string(arg));
         } else if (folderGiven) {
             throw std::invalid_argument("only one FOLDER can be measured");
+        } else if (arg.empty()) {
+            throw std::invalid_argument("FOLDER is empty");
         } else {
             options.folder = arg;
             folderGiven = true;

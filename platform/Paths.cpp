@@ -3,25 +3,47 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <string_view>
 
 #include <vector>
 
 namespace platform {
 
-std::string MakeAbsolute(const std::string &path)
+namespace {
+
+std::string currentFolder()
 {
-    if (!path.empty() && path.front() == '/')
-        return path;
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {
         if (errno != ERANGE)
-            return path;
+            return "/";
         buffer.resize(buffer.size() * 2);
     }
-    std::string result(buffer.data());
-    if (result.back() != '/')
-        result.push_back('/');
-    return path.empty() ? result : result + path;
+    return buffer.data();
+}
+
+} // namespace
+
+std::string MakeAbsolute(const std::string &path)
+{
+    const std::string absolute = !path.empty() && path.front() == '/' ? path : currentFolder() + "/" + path;
+    // Resolved by the text alone, links untouched: "a/link/.." is "a", whatever the link points to.
+    std::string clean;
+    std::size_t at = 0;
+    while (at < absolute.size()) {
+        std::size_t end = absolute.find('/', at);
+        if (end == std::string::npos)
+            end = absolute.size();
+        const std::string_view part(absolute.data() + at, end - at);
+        if (part == "..") {
+            clean.resize(clean.empty() ? 0 : clean.rfind('/'));
+        } else if (!part.empty() && part != ".") {
+            clean.push_back('/');
+            clean.append(part);
+        }
+        at = end + 1;
+    }
+    return clean.empty() ? "/" : clean;
 }
 
 } // namespace platform

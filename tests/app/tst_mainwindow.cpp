@@ -105,6 +105,33 @@ private slots:
         QCOMPARE(w->FWorkingPath, t.path("A"));
     }
 
+    void argumentIsCleanedLikeATreeClick_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::newRow("dot") << QByteArray(".");
+        QTest::newRow("dot slash") << QByteArray("./");
+        QTest::newRow("trailing slashes") << QByteArray("A/B//");
+        QTest::newRow("doubled slash and dot") << QByteArray("A//./B");
+        QTest::newRow("up and down again") << QByteArray("A/B/../B");
+        QTest::newRow("up from a link, by the text") << QByteArray("A/B/link/..");
+    }
+
+    void argumentIsCleanedLikeATreeClick()
+    {
+        QFETCH(QByteArray, argument);
+        ConfigFolder config;
+        Tree t;
+        t.folder("A/B");
+        t.folder("elsewhere/deep");
+        t.symlink("A/B/link", "../../elsewhere/deep");
+        const QString before = QDir::currentPath();
+        const bool fromB = argument.startsWith('.');
+        QDir::setCurrent(QString::fromStdString(fromB ? t.path("A/B") : t.root()));
+        auto w = newWindow({argument.toStdString()});
+        QDir::setCurrent(before);
+        QCOMPARE(w->FWorkingPath, t.path("A/B"));
+    }
+
     void doubleClickPushesTheShownFolder()
     {
         ConfigFolder config;

@@ -90,6 +90,32 @@ private slots:
         QCOMPARE(p.readAllStandardOutput().split('\n').first(), QByteArray::fromStdString(t.path("A")));
     }
 
+    void folderIsCleanedAsText_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::newRow("dot") << ".";
+        QTest::newRow("trailing slashes") << "B//";
+        QTest::newRow("doubled slash and dot") << ".//./B/.";
+        QTest::newRow("up and down again") << "B/../B";
+        QTest::newRow("up from a link, by the text") << "B/link/..";
+    }
+
+    void folderIsCleanedAsText()
+    {
+        QFETCH(QString, argument);
+        Tree t;
+        t.file("A/B/f", 1);
+        t.folder("elsewhere/deep");
+        t.symlink("A/B/link", "../../elsewhere/deep");
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(argument == "." ? t.path("A/B") : t.path("A")));
+        p.start(QStringLiteral(DIRWEIGHT_REPORT), {QStringLiteral("--json"), argument});
+        QVERIFY(p.waitForFinished(60000));
+        const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(o.value("path").toString(), QString::fromStdString(t.path("A/B")));
+        QCOMPARE(o.value("title").toArray().at(0).toString(), QString::fromStdString(t.path("A/B")));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -99,6 +125,7 @@ private slots:
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: dirweight-report" << "";
         QTest::newRow("missing folder") << QStringList{"/no/such/folder"} << 2 << "" << "/no/such/folder";
         QTest::newRow("a file") << QStringList{"/etc/hostname"} << 2 << "" << "not a folder";
+        QTest::newRow("empty folder") << QStringList{""} << 2 << "" << "Usage:";
         QTest::newRow("unknown option") << QStringList{"--size", "/"} << 2 << "" << "Usage:";
         QTest::newRow("no folder") << QStringList{"--json"} << 2 << "" << "Usage:";
         QTest::newRow("both filters") << QStringList{"--filter", "a", "--patterns", "*", "/"} << 2 << "" << "Usage:";
