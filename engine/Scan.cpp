@@ -1,5 +1,6 @@
 #include "engine/Scan.h"
 
+#include "engine/ByteSum.h"
 #include "engine/ListSort.h"
 #include "engine/SizeText.h"
 #include "platform/EventPump.h"
@@ -14,11 +15,11 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
                       const QString &filterName, ScanProgress &progress)
 {
     ScanResult result;
+    engine.FCancelScan = false;
     const std::vector<std::string> folders = engine.GetFolders(path);
     const QString titlePath = QFile::decodeName(QByteArray::fromStdString(path));
     progress.measuringBegins(titlePath, folders.size());
     std::vector<std::int64_t> sizes(folders.size(), 0);
-    engine.FCancelScan = false;
 
     result.looseTotal = engine.GetTotalFileSize(path, filter, result.fileCount);
     result.total = result.looseTotal;
@@ -28,7 +29,7 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
         progress.measuringSubfolder(i, folders[i]);
         platform::PumpEvents();
         sizes[i] = engine.GetDirweight(folders[i], useCache, filter);
-        result.total += sizes[i];
+        result.total = addBytes(result.total, sizes[i]);
     }
 
     result.title = {titlePath, QStringLiteral("Filter: ") + filterName,
@@ -44,6 +45,7 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
         bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i])) + BarSeparator;
         bar.label = bar.sizeColumn + QFile::decodeName(QByteArray::fromStdString(folders[i].substr(baseLength)));
         bar.value = static_cast<double>(sizes[i]);
+        bar.bytes = sizes[i];
         bar.stringData = folders[i];
         result.bars.push_back(std::move(bar));
     }
@@ -52,6 +54,7 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
         bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(result.looseTotal)) + BarSeparator;
         bar.label = bar.sizeColumn + QString::number(result.fileCount) + QStringLiteral(" files");
         bar.value = static_cast<double>(result.looseTotal);
+        bar.bytes = result.looseTotal;
         bar.stringData = "*" + path;
         result.bars.push_back(std::move(bar));
     }

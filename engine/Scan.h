@@ -16,6 +16,7 @@ struct ScanBar {
     QString sizeColumn; // the leading size text and separator, which the window aligns
     double value = 0;
     std::string stringData; // the subfolder's path, or "*" + the scanned path for loose files
+    std::int64_t bytes = 0; // the value, exactly
 };
 
 struct ScanResult {

@@ -1,6 +1,8 @@
 #include "engine/SizeEngine.h"
 
+#include "engine/ByteSum.h"
 #include "engine/Matcher.h"
+#include "engine/WalkState.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
@@ -31,7 +33,8 @@ std::vector<std::string> SizeEngine::GetFolders(const std::string &path)
     const std::string base = WithTrailingDelimiter(path);
     platform::DirReader dir(base.c_str());
     platform::DirEntry entry;
-    while (dir.next(entry)) {
+    while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
+        platform::PumpEvents();
         if (entry.isDirectory)
             folders.push_back(base + entry.name);
     }
@@ -48,9 +51,10 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
     const PreparedFilter prepared(filter);
     platform::DirReader dir(WithTrailingDelimiter(path).c_str());
     platform::DirEntry entry;
-    while (dir.next(entry)) {
+    while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
+        platform::PumpEvents();
         if (!entry.isDirectory && prepared.matches(entry.name)) {
-            total += dir.sizeOf(entry);
+            total = addBytes(total, dir.sizeOf(entry));
             ++fileCount;
         }
     }
@@ -75,13 +79,23 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
         if (const TDirweight *entry = cachedEntry(key, filter))
             return entry->GetFilterSize(filter);
     }
-    const bool lookups = useCache && mayHoldTotalsWithin(key, filter);
+    WalkState state(filter, useCache && mayHoldTotalsWithin(key, filter));
     if (FFolderCache.empty())
         FFolderCache.reserve(InitialCacheBuckets);
     m_walkRoots[std::string(filter)].insert(key);
-    platform::DirReader dir(key.c_str());
-    const PreparedFilter prepared(filter);
-    return walk(dir, key, lookups, filter, prepared);
+    // A folder listed as one may have become a link since: it counts as the link then.
+    platform::DirReader dir(key.c_str(), platform::DirReader::LastLink::NotFollowed);
+    if (dir.replacedByNonFolder()) {
+        const std::string_view name = std::string_view(key).substr(0, key.size() - 1);
+        return state.prepared.matches(std::string(name.substr(name.rfind('/') + 1)).c_str())
+                   ? platform::ApparentSize(path.c_str())
+                   : 0;
+    }
+    state.chain = dir.ancestors();
+    if (state.chain.contains(dir.id()))
+        return 0;
+    state.chain.push(dir.id());
+    return walk(dir, key, state);
 }
 
 bool SizeEngine::mayHoldTotalsWithin(const std::string &key, std::string_view filter) const
@@ -100,33 +114,46 @@ bool SizeEngine::mayHoldTotalsWithin(const std::string &key, std::string_view fi
 }
 
 // path holds the folder's key on entry and on return; it grows and shrinks in place as the walk
-// descends, so no path is built per file.
-std::int64_t SizeEngine::walk(platform::DirReader &dir, std::string &path, bool useCache,
-                              std::string_view filter, const PreparedFilter &prepared)
+// descends, so no path is built per file. A subfolder is tested for being its own ancestor
+// before its cached total is looked at: a total measured from another top may have counted a
+// cycle that this walk is inside.
+std::int64_t SizeEngine::walk(platform::DirReader &dir, std::string &path, WalkState &state)
 {
     std::int64_t total = 0;
     platform::DirEntry entry;
     while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
         platform::PumpEvents();
         if (!entry.isDirectory) {
-            if (prepared.matches(entry.name))
-                total += dir.sizeOf(entry);
+            if (state.prepared.matches(entry.name))
+                total = addBytes(total, dir.sizeOf(entry));
             continue;
         }
         LastFunctionName = "GetDirweight";
         const std::size_t keep = path.size();
         path.append(entry.name).push_back('/');
         std::int64_t sub = 0;
-        const TDirweight *cached = useCache ? cachedEntry(path, filter) : nullptr;
-        if (cached) {
-            sub = cached->GetFilterSize(filter);
+        if (state.lookups && state.chain.contains(dir.idOf(entry))) {
+            // its own ancestor: counts nothing
+        } else if (const TDirweight *cached = state.lookups ? cachedEntry(path, state.filter) : nullptr) {
+            sub = cached->GetFilterSize(state.filter);
         } else {
-            platform::DirReader child(dir, entry.name);
-            sub = walk(child, path, useCache, filter, prepared);
+            platform::DirReader child(dir, entry.name, &state.descriptors);
+            if (child.replacedByNonFolder()) {
+                path.resize(keep);
+                entry.sizeKnown = false;
+                if (state.prepared.matches(entry.name))
+                    total = addBytes(total, dir.sizeOf(entry));
+                continue;
+            }
+            if (child.isOpen() && !state.chain.contains(child.id())) {
+                state.chain.push(child.id());
+                sub = walk(child, path, state);
+                state.chain.pop();
+            }
         }
-        total += sub;
+        total = addBytes(total, sub);
         if (!FCancelScan.load(std::memory_order_relaxed))
-            AddToFolderCache(path, filter, sub);
+            AddToFolderCache(path, state.filter, sub);
         path.resize(keep);
     }
     return total;

@@ -13,7 +13,7 @@
 namespace platform {
 class DirReader;
 }
-class PreparedFilter;
+struct WalkState;
 
 // Measures folders: their subfolders, the matching files directly in them and the matching
 // bytes anywhere beneath them, keeping every subfolder total it computes per filter string.
@@ -36,8 +36,7 @@ public:
 private:
     void AddToFolderCache(const std::string &key, std::string_view filter, std::int64_t bytes);
     bool mayHoldTotalsWithin(const std::string &key, std::string_view filter) const;
-    std::int64_t walk(platform::DirReader &dir, std::string &path, bool useCache,
-                      std::string_view filter, const PreparedFilter &prepared);
+    std::int64_t walk(platform::DirReader &dir, std::string &path, WalkState &state);
     const TDirweight *cachedEntry(const std::string &key, std::string_view filter) const;
 
     // Where walks began, per filter string. Every total in the cache lies below one of them, so

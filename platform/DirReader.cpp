@@ -8,6 +8,11 @@
 #include <sys/vfs.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <climits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace platform {
@@ -56,17 +61,145 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-} // namespace
+constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
-DirReader::DirReader(const char *path)
+// Opens a path longer than the kernel takes in one call a piece at a time, each piece ending
+// at a "/" and resolved from the folder the one before it reached, as the kernel would.
+int openLongPath(const char *path, int flags)
 {
-    adopt(open(path, O_RDONLY | O_DIRECTORY | O_CLOEXEC), nullptr);
+    constexpr std::size_t Piece = PATH_MAX / 2;
+    std::string_view rest(path);
+    int base = AT_FDCWD;
+    if (rest.front() == '/') {
+        base = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        rest.remove_prefix(1);
+    }
+    int fd = -1;
+    while (base != -1) {
+        if (rest.size() < Piece) {
+            fd = openat(base, rest.empty() ? "." : std::string(rest).c_str(), flags);
+            break;
+        }
+        const std::size_t cut = rest.rfind('/', Piece);
+        if (cut == std::string_view::npos) {
+            errno = ENAMETOOLONG;
+            break;
+        }
+        const int next = openat(base, std::string(rest.substr(0, cut)).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (base != AT_FDCWD)
+            close(base);
+        base = next;
+        rest.remove_prefix(cut + 1);
+    }
+    const int error = errno;
+    if (base >= 0)
+        close(base);
+    errno = error;
+    return fd;
 }
 
-DirReader::DirReader(const DirReader &parent, const char *name)
+int openPath(const char *path, int flags)
 {
-    if (parent.m_fd >= 0)
-        adopt(openat(parent.m_fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC), &parent);
+    const int fd = open(path, flags);
+    return fd < 0 && errno == ENAMETOOLONG ? openLongPath(path, flags) : fd;
+}
+
+} // namespace
+
+DescriptorBudget::DescriptorBudget()
+{
+    // Half the soft limit leaves the rest of the process its share; more than this many levels
+    // open at once buys nothing, as the deepest ones are the ones in use.
+    struct rlimit limit;
+    const rlim_t soft = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
+    m_limit = static_cast<int>(std::clamp<rlim_t>(soft / 2, 4, 1024));
+}
+
+DirReader::DirReader(const char *path, LastLink last)
+{
+    if (last == LastLink::Followed) {
+        adopt(openPath(path, DirectoryFlags), nullptr);
+        return;
+    }
+    // A trailing "/" would make the kernel follow the link after all.
+    std::string_view name(path);
+    while (name.size() > 1 && name.back() == '/')
+        name.remove_suffix(1);
+    const int fd = openPath(std::string(name).c_str(), DirectoryFlags | O_NOFOLLOW);
+    m_replaced = fd < 0 && (errno == ELOOP || errno == ENOTDIR);
+    adopt(fd, nullptr);
+}
+
+DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budget)
+    : m_parent(&parent), m_name(name), m_budget(budget)
+{
+    if (!parent.ensureOpen())
+        return;
+    const int fd = openBelow(parent, name);
+    if (fd < 0) {
+        m_replaced = errno == ELOOP || errno == ENOTDIR;
+        return;
+    }
+    adopt(fd, &parent);
+}
+
+int DirReader::openBelow(DirReader &parent, const char *name)
+{
+    if (m_budget) {
+        while (m_budget->exhausted() && parkNearestTopAbove(parent)) {
+        }
+    }
+    int fd = openat(parent.m_fd, name, DirectoryFlags | O_NOFOLLOW);
+    while (fd < 0 && (errno == EMFILE || errno == ENFILE) && parkNearestTopAbove(parent))
+        fd = openat(parent.m_fd, name, DirectoryFlags | O_NOFOLLOW);
+    if (fd >= 0 && m_budget)
+        m_budget->take();
+    return fd;
+}
+
+// Parks the open reader nearest the top among those above reader that may park; reader itself
+// stays open, as its descriptor is about to be used.
+bool DirReader::parkNearestTopAbove(DirReader &reader)
+{
+    DirReader *chosen = nullptr;
+    for (DirReader *a = reader.m_parent; a; a = a->m_parent) {
+        if (a->m_fd >= 0 && a->m_budget)
+            chosen = a;
+    }
+    if (chosen)
+        chosen->park();
+    return chosen != nullptr;
+}
+
+void DirReader::park()
+{
+    m_resume = lseek(m_fd, 0, SEEK_CUR);
+    close(m_fd);
+    m_fd = -1;
+    m_budget->give();
+}
+
+// A parked reader opens again by name below its parent, and goes on listing only if the name
+// still leads to the same directory.
+bool DirReader::ensureOpen()
+{
+    if (m_fd >= 0)
+        return true;
+    if (!m_listable || !m_parent || m_resume < 0 || !m_parent->ensureOpen())
+        return false;
+    const int fd = openBelow(*m_parent, m_name);
+    struct stat st;
+    if (fd >= 0 && fstat(fd, &st) == 0 && FolderId{st.st_dev, st.st_ino} == m_id
+        && lseek(fd, m_resume, SEEK_SET) == m_resume) {
+        m_fd = fd;
+        return true;
+    }
+    if (fd >= 0) {
+        close(fd);
+        m_budget->give();
+    }
+    m_listable = false;
+    return false;
 }
 
 void DirReader::adopt(int fd, const DirReader *parent)
@@ -74,19 +207,15 @@ void DirReader::adopt(int fd, const DirReader *parent)
     if (fd < 0)
         return;
     struct stat st;
-    if (fstat(fd, &st) != 0) {
-        close(fd);
-        return;
-    }
-    m_parent = parent;
-    m_device = st.st_dev;
-    m_inode = st.st_ino;
     // statfs only where a mount can begin: at the top and where the device changes.
-    const bool crossesDevice = !parent || parent->m_device != st.st_dev;
-    if ((crossesDevice && isPseudoFileSystem(fd)) || isOwnAncestor()) {
+    if (fstat(fd, &st) != 0
+        || ((!parent || parent->m_id.device != st.st_dev) && isPseudoFileSystem(fd))) {
         close(fd);
+        if (m_budget)
+            m_budget->give();
         return;
     }
+    m_id = {st.st_dev, st.st_ino};
     if (t_spareBuffers.empty()) {
         m_buffer.reset(new char[BufferSize]);
     } else {
@@ -94,32 +223,52 @@ void DirReader::adopt(int fd, const DirReader *parent)
         t_spareBuffers.pop_back();
     }
     m_fd = fd;
+    m_listable = true;
     ++g_openedCount;
 }
 
-bool DirReader::isOwnAncestor() const
+FolderChain DirReader::ancestors() const
 {
-    for (const DirReader *a = m_parent; a; a = a->m_parent) {
-        if (a->m_inode == m_inode && a->m_device == m_device)
-            return true;
+    FolderChain chain;
+    if (m_fd < 0)
+        return chain;
+    FolderId below = m_id;
+    int fd = openat(m_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    struct stat st;
+    while (fd >= 0 && fstat(fd, &st) == 0) {
+        const FolderId id{st.st_dev, st.st_ino};
+        if (id == below)
+            break; // "/" is its own parent
+        chain.push(id);
+        below = id;
+        const int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
+        close(fd);
+        fd = up;
     }
-    return false;
+    if (fd >= 0)
+        close(fd);
+    return chain;
 }
 
 DirReader::~DirReader()
 {
-    if (m_fd >= 0)
+    if (m_fd >= 0) {
         close(m_fd);
+        if (m_budget)
+            m_budget->give();
+    }
     if (m_buffer)
         t_spareBuffers.push_back(std::move(m_buffer));
 }
 
 bool DirReader::next(DirEntry &entry)
 {
-    if (m_fd < 0)
+    if (!m_listable)
         return false;
     for (;;) {
         if (m_offset >= m_filled) {
+            if (!ensureOpen())
+                return false;
             const ssize_t n = getdents64(m_fd, m_buffer.get(), BufferSize);
             if (n <= 0)
                 return false;
@@ -137,7 +286,7 @@ bool DirReader::next(DirEntry &entry)
             return true;
         }
         struct stat st;
-        if (fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        if (!ensureOpen() || fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
             continue; // vanished between listing and stat
         entry.isDirectory = S_ISDIR(st.st_mode);
         entry.sizeKnown = true;
@@ -146,12 +295,20 @@ bool DirReader::next(DirEntry &entry)
     }
 }
 
-std::int64_t DirReader::sizeOf(const DirEntry &entry) const
+FolderId DirReader::idOf(const DirEntry &entry)
+{
+    struct stat st;
+    if (!ensureOpen() || fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return {};
+    return {st.st_dev, st.st_ino};
+}
+
+std::int64_t DirReader::sizeOf(const DirEntry &entry)
 {
     if (entry.sizeKnown)
         return entry.size;
     struct stat st;
-    if (fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (!ensureOpen() || fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return 0;
     return st.st_size;
 }
@@ -161,10 +318,27 @@ std::uint64_t DirReader::openedCount()
     return g_openedCount;
 }
 
+std::int64_t ApparentSize(const char *path)
+{
+    const int fd = openPath(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
+    struct stat st;
+    const bool known = fd >= 0 && fstat(fd, &st) == 0;
+    if (fd >= 0)
+        close(fd);
+    return known ? st.st_size : 0;
+}
+
 bool IsExistingFolder(const char *path)
 {
     struct stat st;
-    return stat(path, &st) == 0 && S_ISDIR(st.st_mode);
+    if (stat(path, &st) == 0)
+        return S_ISDIR(st.st_mode);
+    if (errno != ENAMETOOLONG)
+        return false;
+    const int fd = openLongPath(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0)
+        close(fd);
+    return fd >= 0;
 }
 
 void RaiseOpenFileLimit()

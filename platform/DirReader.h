@@ -1,5 +1,8 @@
 #pragma once
 
+#include "platform/DescriptorBudget.h"
+#include "platform/FolderChain.h"
+
 #include <cstdint>
 #include <memory>
 #include <sys/types.h>
@@ -16,26 +19,39 @@ struct DirEntry {
     std::int64_t size = 0;
 };
 
-// An open directory, walked relative to its descriptor. A directory that cannot be listed, lies
-// on a kernel pseudo file system or is one of its own ancestors does not open: isOpen() is false
-// and it lists nothing.
+// An open directory, walked relative to its descriptor. A directory that cannot be listed or
+// lies on a kernel pseudo file system does not open: isOpen() is false and it lists nothing.
 class DirReader {
 public:
-    // The top of a walk, by path; symbolic links in the path are followed.
-    explicit DirReader(const char *path);
-    // A subdirectory of an open reader, by name; a link is never followed.
-    DirReader(const DirReader &parent, const char *name);
+    enum class LastLink { Followed, NotFollowed };
+    // The top of a walk, by a path of any length; symbolic links in the path are followed, the
+    // last one only if asked (when not, a link there leaves replacedByNonFolder() true).
+    explicit DirReader(const char *path, LastLink last = LastLink::Followed);
+    // A subdirectory of an open reader, by the name it was listed under; a link is never
+    // followed. name must stay valid while this reader lives (an entry name of parent does).
+    // With a budget, the readers above it may give their descriptors back while it needs one
+    // and reopen by name later; the readers sharing a budget belong to one thread.
+    DirReader(DirReader &parent, const char *name, DescriptorBudget *budget = nullptr);
     ~DirReader();
     DirReader(const DirReader &) = delete;
     DirReader &operator=(const DirReader &) = delete;
 
-    bool isOpen() const { return m_fd >= 0; }
+    bool isOpen() const { return m_listable; }
+    // The name was listed as a folder but is something else now, such as a link that replaced it.
+    bool replacedByNonFolder() const { return m_replaced; }
+    FolderId id() const { return m_id; }
+
+    // The real ancestors of this directory, up to "/"; empty when it did not open.
+    FolderChain ancestors() const;
 
     // The next entry other than "." and "..": false at the end or on a read error.
     bool next(DirEntry &entry);
 
+    // The identity of an entry of this directory without opening it; zeros when it vanished.
+    FolderId idOf(const DirEntry &entry);
+
     // The apparent size of an entry of this directory; 0 when it vanished meanwhile.
-    std::int64_t sizeOf(const DirEntry &entry) const;
+    std::int64_t sizeOf(const DirEntry &entry);
 
     // How many directories have been opened for listing by this process; lets tests see what
     // a walk read from disk.
@@ -43,7 +59,10 @@ public:
 
 private:
     void adopt(int fd, const DirReader *parent);
-    bool isOwnAncestor() const;
+    int openBelow(DirReader &parent, const char *name);
+    bool ensureOpen();
+    void park();
+    static bool parkNearestTopAbove(DirReader &reader);
 
     // Entries are read with getdents64 straight into this buffer: the library's directory
     // stream would add two fcntl calls per directory.
@@ -51,12 +70,19 @@ private:
     long m_filled = 0;
     long m_offset = 0;
     int m_fd = -1;
-    const DirReader *m_parent = nullptr;
-    dev_t m_device = 0;
-    ino_t m_inode = 0;
+    bool m_listable = false;
+    bool m_replaced = false;
+    DirReader *m_parent = nullptr;
+    const char *m_name = nullptr;
+    DescriptorBudget *m_budget = nullptr;
+    off_t m_resume = 0; // where the listing goes on once a parked reader opens again
+    FolderId m_id;
 };
 
-// True when path names a directory (following links).
+// The apparent size of what path, of any length, names, links not followed; 0 if nothing.
+std::int64_t ApparentSize(const char *path);
+
+// True when path, of any length, names a directory (following links).
 bool IsExistingFolder(const char *path);
 
 // Lifts the soft limit of open descriptors to the hard one: a walk holds one per level.

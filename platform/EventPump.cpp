@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 
+#include <algorithm>
 #include <ctime>
 
 namespace platform {
@@ -14,11 +15,18 @@ std::function<void()> &hook()
     return h;
 }
 
-long long coarseMillis()
+long long coarseMicros()
 {
     timespec ts;
     clock_gettime(CLOCK_MONOTONIC_COARSE, &ts);
-    return static_cast<long long>(ts.tv_sec) * 1000 + ts.tv_nsec / 1000000;
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+long long coarseResolutionMicros()
+{
+    timespec ts;
+    clock_getres(CLOCK_MONOTONIC_COARSE, &ts);
+    return static_cast<long long>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
 }
 
 } // namespace
@@ -34,19 +42,23 @@ void SetPumpHook(std::function<void()> h)
     hook() = std::move(h);
 }
 
+bool PumpClock::due()
+{
+    // The coarse clock costs no system call but may lag by one tick; waiting 10 ms less a tick
+    // keeps the gap between two pumps under 10 ms.
+    static const long long interval = std::max(1000LL, 10000 - coarseResolutionMicros());
+    const long long now = coarseMicros();
+    if (now - m_last < interval)
+        return false;
+    m_last = now;
+    return true;
+}
+
 std::function<void()> ThrottledQtEventPump()
 {
-    // processEvents() costs a system call even when nothing waits; a coarse clock read does not,
-    // and reading it on every 32nd entry only keeps even that off the walk's hot path.
-    constexpr long long IntervalMs = 8;
-    return [last = 0LL, calls = 0u]() mutable {
-        if (++calls % 32 != 0)
-            return;
-        const long long now = coarseMillis();
-        if (now - last >= IntervalMs) {
-            last = now;
+    return [clock = PumpClock()]() mutable {
+        if (clock.due())
             QCoreApplication::processEvents();
-        }
     };
 }
 

@@ -3,8 +3,11 @@
 #include "engine/SizeText.h"
 #include "platform/EventPump.h"
 
+#include <QCoreApplication>
 #include <QLocale>
 #include <QTest>
+
+#include <unistd.h>
 
 namespace {
 
@@ -30,6 +33,21 @@ public:
 private:
     SizeEngine &m_engine;
     std::size_t m_index;
+};
+
+// Swaps each subfolder it is told about for a link to a large folder, just before it is measured.
+class SwapForLink : public ScanProgress {
+public:
+    explicit SwapForLink(QByteArray target) : m_target(std::move(target)) {}
+    void measuringSubfolder(std::size_t, const std::string &path) override
+    {
+        const std::string aside = path + ".aside";
+        QVERIFY(rename(path.c_str(), aside.c_str()) == 0);
+        QVERIFY(::symlink(m_target.constData(), path.c_str()) == 0);
+    }
+
+private:
+    QByteArray m_target;
 };
 
 } // namespace
@@ -158,6 +176,56 @@ private slots:
         QCOMPARE(r.title.last(), QStringLiteral("Cancelled"));
         QCOMPARE(r.total, 7 + 100 * cancelAt);
         QVERIFY(r.bars.empty());
+    }
+
+    void subfolderSwappedForALinkBeforeItIsMeasured()
+    {
+        Tree t;
+        t.file("A/S/small.bin", 3);
+        t.file("big/huge.bin", 1 << 20);
+        const QByteArray target = QByteArray::fromStdString(t.path("big"));
+        SizeEngine engine;
+        SwapForLink swap(target);
+        const ScanResult result = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), swap);
+        QCOMPARE(result.bars.size(), 1u);
+        QCOMPARE(result.bars[0].bytes, target.size());
+        QCOMPARE(result.total, target.size());
+    }
+
+    // Cancel left over from an earlier scan does not cut the listing of the next one.
+    void earlierCancelDoesNotCutTheListing()
+    {
+        Tree t;
+        t.file("A/one/x", 1);
+        t.file("A/two/y", 2);
+        t.file("A/z", 4);
+        SizeEngine engine;
+        engine.FCancelScan = true;
+        ScanProgress quiet;
+        const ScanResult result = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        QVERIFY(!result.cancelled);
+        QCOMPARE(result.bars.size(), 3u);
+        QCOMPARE(result.total, 7);
+    }
+
+    // The window's pump decides by the clock, not by a count of entries: the first entry of a
+    // walk already delivers the pending Cancel.
+    void windowPumpDecidesByTheClock()
+    {
+        int argc = 1;
+        char name[] = "tst_scan";
+        char *argv[] = {name, nullptr};
+        QCoreApplication app(argc, argv);
+        Tree t;
+        for (int k = 0; k < 40; ++k)
+            t.file("A/f" + QByteArray::number(k), 1);
+        SizeEngine engine;
+        QMetaObject::invokeMethod(&app, [&engine] { engine.FCancelScan = true; }, Qt::QueuedConnection);
+        platform::SetPumpHook(platform::ThrottledQtEventPump());
+        std::int64_t count = 0;
+        engine.GetTotalFileSize(t.path("A"), "*", count);
+        platform::SetPumpHook({});
+        QCOMPARE(count, 1);
     }
 };
 

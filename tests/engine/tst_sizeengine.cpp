@@ -1,11 +1,16 @@
 #include "Tree.h"
 #include "engine/SizeEngine.h"
+#include "engine/Scan.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 
 #include <QTest>
 
 #include <algorithm>
+#include <fcntl.h>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -33,6 +38,72 @@ void makeNested(const Tree &t)
     t.file("A/S/T/t.jpg", 1000);
     t.file("A/S/T/U/u.txt", 10000);
     t.file("A/R/r.bin", 7);
+}
+
+// Runs work in a child process with a mount namespace of its own, so that the mounts it makes
+// vanish with it whatever happens. Returns what work returned, or -1 where no namespace can be
+// had (not root, say).
+int inPrivateMounts(const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+            _exit(77);
+        _exit(work());
+    }
+    int status = 0;
+    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
+        return -1;
+    return WEXITSTATUS(status);
+}
+
+// Runs work in a child process whose limit of open files is limit.
+int withOpenFileLimit(rlim_t limit, const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        const struct rlimit l = {limit, limit};
+        _exit(setrlimit(RLIMIT_NOFILE, &l) == 0 ? work() : 99);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Makes levels nested folders named name below base (paths of any length) with filesPerLevel
+// one-byte files beside each subfolder and a file of bottomSize bytes in the deepest; returns
+// the path of each level, the first being base/name.
+std::vector<std::string> makeChain(const std::string &base, const std::string &name, int levels, int filesPerLevel,
+                                   std::int64_t bottomSize)
+{
+    std::vector<std::string> paths;
+    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
+    std::string path = base;
+    for (int level = 0; level < levels; ++level) {
+        mkdirat(fd, name.c_str(), 0755);
+        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        fd = next;
+        path += "/" + name;
+        paths.push_back(path);
+        for (int k = 0; k < filesPerLevel; ++k) {
+            const int f = openat(fd, ("f" + std::to_string(k)).c_str(), O_WRONLY | O_CREAT, 0644);
+            ftruncate(f, 1);
+            close(f);
+        }
+    }
+    const int f = openat(fd, "bottom.bin", O_WRONLY | O_CREAT, 0644);
+    ftruncate(f, bottomSize);
+    close(f);
+    close(fd);
+    return paths;
+}
+
+// Folder trees deeper than PATH_MAX defeat the usual recursive removal by path.
+void removeTree(const std::string &path)
+{
+    const QByteArray command = "rm -rf -- '" + QByteArray::fromStdString(path) + "'";
+    QCOMPARE(system(command.constData()), 0);
 }
 
 } // namespace
@@ -304,6 +375,173 @@ private slots:
         }
         engine.FCancelScan = true;
         QCOMPARE(engine.GetDirweight(t.path("A"), false, "*"), 0);
+    }
+
+    // A is bound onto A/b/c: every walk that reaches c is inside A already, wherever it began,
+    // and a total cached for c never stands in for that test.
+    void cycleThroughTheStartOfAWalk()
+    {
+        Tree t;
+        t.file("A/ten.bin", 10);
+        t.file("A/b/hundred.bin", 100);
+        t.folder("A/b/c");
+        const std::string a = t.path("A");
+        const int failed = inPrivateMounts([&] {
+            if (mount(a.c_str(), (a + "/b/c").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return 77;
+            SizeEngine engine;
+            if (engine.GetDirweight(a, true, "*") != 110)
+                return 1;
+            engine.ClearFolderCache();
+            ScanProgress quiet;
+            ScanFolder(engine, a + "/b", true, "*", QStringLiteral("All files"), quiet);
+            engine.ClearFolderCache("*"); // Refresh
+            if (ScanFolder(engine, a + "/b", false, "*", QStringLiteral("All files"), quiet).total != 100)
+                return 2;
+            if (ScanFolder(engine, a, true, "*", QStringLiteral("All files"), quiet).total != 110)
+                return 3;
+            // A total for c from wherever it came must not be used where c is its own ancestor.
+            engine.FFolderCache.insert_or_assign(a + "/b/c/", TDirweight("*", 999));
+            if (engine.GetDirweight(a + "/b", true, "*") != 100)
+                return 4;
+            engine.FFolderCache.erase(a + "/b/");
+            return engine.GetDirweight(a, true, "*") == 110 ? 0 : 5;
+        });
+        if (failed < 0)
+            QSKIP("no mount namespace here");
+        QCOMPARE(failed, 0);
+    }
+
+    // 30 levels of 200-byte names: from level 20 on, every path is longer than PATH_MAX.
+    void pathsLongerThanPathMax()
+    {
+        Tree t;
+        const std::vector<std::string> levels = makeChain(t.root(), std::string(200, 'n'), 30, 0, 777);
+        const std::string &start = levels[19];
+        QVERIFY(levels.back().size() > PATH_MAX);
+        SizeEngine engine;
+        QVERIFY(platform::IsExistingFolder(start.c_str()));
+        QVERIFY(!platform::IsExistingFolder((start + "/missing").c_str()));
+        QCOMPARE(engine.GetFolders(start), std::vector<std::string>{levels[20]});
+        std::int64_t count = 0;
+        QCOMPARE(engine.GetTotalFileSize(levels.back(), "*", count), 777);
+        QCOMPARE(count, 1);
+        QCOMPARE(engine.GetDirweight(start, true, "*"), 777);
+        QCOMPARE(engine.FFolderCache.at(levels[28] + "/").GetFilterSize("*"), 777);
+        ScanProgress quiet;
+        QCOMPARE(ScanFolder(engine, start, false, "*.bin", QStringLiteral("bin"), quiet).total, 777);
+        removeTree(levels.front());
+    }
+
+    // 2,000 levels under a limit of 64 open files: the walk gives back and reopens descriptors
+    // of the levels above, and every file beside each subfolder still counts.
+    void deeperThanTheDescriptorLimit()
+    {
+        Tree t;
+        const std::vector<std::string> levels = makeChain(t.root(), "d", 2000, 2, 777);
+        const int result = withOpenFileLimit(64, [&] {
+            SizeEngine engine;
+            const std::int64_t total = engine.GetDirweight(levels.front(), true, "*");
+            if (total != 2 * 2000 + 777)
+                return 1;
+            return engine.FFolderCache.at(levels[1000] + "/").GetFilterSize("*") == 2 * 1000 + 777 ? 0 : 2;
+        });
+        QCOMPARE(result, 0);
+        removeTree(levels.front());
+    }
+
+    // The walk listed S as a folder; before it is entered, S becomes a link to a large folder.
+    void subfolderSwappedForALinkCountsAsTheLink()
+    {
+        Tree t;
+        t.file("A/S/big.bin", 5000);
+        t.file("A/keep.bin", 1);
+        const std::string s = t.path("A/S");
+        const QByteArray target = "../elsewhere";
+        SizeEngine engine;
+        bool swapped = false;
+        platform::SetPumpHook([&] {
+            if (!swapped) {
+                swapped = rename(s.c_str(), t.path("elsewhere").c_str()) == 0
+                          && ::symlink(target.constData(), s.c_str()) == 0;
+            }
+        });
+        QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), 1 + target.size());
+        QVERIFY(swapped);
+        QVERIFY(!engine.FFolderCache.count(s + "/"));
+        // Measured as the top of a walk, as the scan measures each subfolder it listed.
+        QCOMPARE(engine.GetDirweight(s, true, "*"), target.size());
+        QCOMPARE(engine.GetDirweight(s, true, "*.bin"), 0);
+    }
+
+    // Two files of the largest size a file can have: no sum may wrap to a negative number.
+    void sumsSaturateInsteadOfWrapping()
+    {
+        Tree t;
+        t.folder("T");
+        const std::string top = t.path("T");
+        constexpr std::int64_t Largest = std::numeric_limits<std::int64_t>::max();
+        const int failed = inPrivateMounts([&] {
+            if (mount("tmpfs", top.c_str(), "tmpfs", 0, nullptr) != 0)
+                return 77;
+            mkdir((top + "/A").c_str(), 0755);
+            mkdir((top + "/A/sub").c_str(), 0755);
+            for (const char *name : {"/A/loose", "/A/sub/one", "/A/sub/two"}) {
+                const int fd = open((top + name).c_str(), O_WRONLY | O_CREAT, 0644);
+                if (fd < 0 || ftruncate(fd, Largest) != 0)
+                    return 77;
+                close(fd);
+            }
+            SizeEngine engine;
+            std::int64_t count = 0;
+            if (engine.GetDirweight(top + "/A", true, "*") != Largest)
+                return 1;
+            if (engine.FFolderCache.at(top + "/A/sub/").GetFilterSize("*") != Largest)
+                return 2;
+            ScanProgress quiet;
+            const ScanResult result = ScanFolder(engine, top + "/A", true, "*", QStringLiteral("All files"), quiet);
+            if (result.total != Largest || result.bars.at(0).bytes != Largest || result.title.at(2).contains('-'))
+                return 3;
+            return engine.GetTotalFileSize(top + "/A", "*", count) == Largest ? 0 : 4;
+        });
+        if (failed < 0)
+            QSKIP("no mount namespace here");
+        if (failed == 77)
+            QSKIP("no tmpfs with files of the largest size here");
+        QCOMPARE(failed, 0);
+    }
+
+    // Listing the subfolders and summing the loose files pump and stop within one entry too.
+    void cancelReachesListingAndSumming_data()
+    {
+        QTest::addColumn<bool>("listing");
+        QTest::newRow("listing the subfolders") << true;
+        QTest::newRow("summing the loose files") << false;
+    }
+
+    void cancelReachesListingAndSumming()
+    {
+        QFETCH(bool, listing);
+        Tree t;
+        for (int k = 0; k < 20; ++k) {
+            t.folder("A/folder" + QByteArray::number(k));
+            t.file("A/file" + QByteArray::number(k), 1);
+        }
+        SizeEngine engine;
+        int pumps = 0;
+        int pumpsAfterCancel = 0;
+        platform::SetPumpHook([&] {
+            if (engine.FCancelScan)
+                ++pumpsAfterCancel;
+            else if (++pumps == 5)
+                engine.FCancelScan = true;
+        });
+        std::int64_t count = 0;
+        const std::size_t seen = listing ? engine.GetFolders(t.path("A")).size()
+                                         : static_cast<std::size_t>(engine.GetTotalFileSize(t.path("A"), "*", count));
+        QCOMPARE(pumps, 5);
+        QCOMPARE(pumpsAfterCancel, 0);
+        QVERIFY(seen <= 5);
     }
 };
 
