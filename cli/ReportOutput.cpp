@@ -1,5 +1,8 @@
 #include "cli/ReportOutput.h"
 
+#include "cli/TerminalText.h"
+#include "engine/Utf8.h"
+
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -13,6 +16,14 @@ namespace {
 QString decoded(const std::string &bytes)
 {
     return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+// Where bytes are not UTF-8, their decoded text cannot give them back: the object also
+// carries them exactly, in hexadecimal.
+void addBytesUnlessText(QJsonObject &object, const QString &key, const std::string &bytes)
+{
+    if (!isWellFormedUtf8(bytes))
+        object.insert(key, QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()));
 }
 
 // A bar of whole and partial blocks, padded to width columns.
@@ -32,11 +43,13 @@ QByteArray ReportJson(const ReportHeader &header, const ScanResult &result)
 {
     QJsonArray bars;
     for (const ScanBar &bar : result.bars) {
-        bars.append(QJsonObject{{QStringLiteral("label"), bar.label},
-                                {QStringLiteral("value"), static_cast<qint64>(bar.value)},
-                                {QStringLiteral("data"), decoded(bar.stringData)}});
+        QJsonObject o{{QStringLiteral("label"), bar.label},
+                      {QStringLiteral("value"), static_cast<qint64>(bar.bytes)},
+                      {QStringLiteral("data"), decoded(bar.stringData)}};
+        addBytesUnlessText(o, QStringLiteral("dataHex"), bar.stringData);
+        bars.append(o);
     }
-    const QJsonObject report{
+    QJsonObject report{
         {QStringLiteral("path"), decoded(header.path)},
         {QStringLiteral("filter"), header.filterName},
         {QStringLiteral("patterns"), decoded(header.patterns)},
@@ -46,23 +59,30 @@ QByteArray ReportJson(const ReportHeader &header, const ScanResult &result)
         {QStringLiteral("title"), QJsonArray::fromStringList(result.title)},
         {QStringLiteral("bars"), bars},
     };
+    addBytesUnlessText(report, QStringLiteral("pathHex"), header.path);
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
-QByteArray ReportText(const ScanResult &result, bool blockBars)
+QByteArray ReportText(const ReportHeader &header, const ScanResult &result, bool blockBars)
 {
-    QString text;
-    for (const QString &line : result.title)
-        text += line + QLatin1Char('\n');
+    // Names are escaped from their bytes, not from the decoded labels, so that a byte that is
+    // not UTF-8 shows as itself rather than as a replacement character.
+    std::string text;
+    for (qsizetype i = 0; i < result.title.size(); ++i)
+        text += escapedForTerminal(i == 0 ? header.path : result.title[i].toStdString()) + '\n';
     double maxValue = 0;
     for (const ScanBar &bar : result.bars)
         maxValue = std::max(maxValue, bar.value);
+    const std::size_t nameStart = WithTrailingDelimiter(header.path).size();
     for (const ScanBar &bar : result.bars) {
         if (blockBars)
-            text += blockBar(bar.value, maxValue, 30) + QStringLiteral("  ");
-        text += bar.label + QLatin1Char('\n');
+            text += (blockBar(bar.value, maxValue, 30) + QStringLiteral("  ")).toStdString();
+        const bool folder = !bar.stringData.starts_with('*');
+        text += folder ? escapedForTerminal(bar.sizeColumn.toStdString() + bar.stringData.substr(nameStart))
+                       : escapedForTerminal(bar.label.toStdString());
+        text += '\n';
     }
-    return text.toUtf8();
+    return QByteArray::fromStdString(text);
 }
 
 TerminalProgress::~TerminalProgress()
@@ -78,9 +98,6 @@ void TerminalProgress::measuringBegins(const QString &, std::size_t subfolderCou
 
 void TerminalProgress::measuringSubfolder(std::size_t index, const std::string &path)
 {
-    // A name may hold control bytes; they must not reach the terminal as commands.
-    std::string shown = path;
-    std::replace_if(shown.begin(), shown.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20 || c == 0x7f; }, '?');
-    std::fprintf(m_out, "\r\033[K%zu of %zu  %s", index + 1, m_count, shown.c_str());
+    std::fprintf(m_out, "\r\033[K%zu of %zu  %s", index + 1, m_count, escapedForTerminal(path).c_str());
     std::fflush(m_out);
 }

@@ -1,5 +1,6 @@
 #include "cli/ReportOptions.h"
 #include "cli/ReportOutput.h"
+#include "cli/TerminalText.h"
 #include "engine/ActiveFilter.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
@@ -10,8 +11,11 @@
 #include <QFile>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
 
@@ -44,6 +48,20 @@ ActiveFilter chooseFilter(const ReportOptions &options)
     return filterAtPosition(entries, found + 1);
 }
 
+void complain(const std::string &message)
+{
+    std::fprintf(stderr, "dirweight-report: %s\n", escapedForTerminal(message).c_str());
+}
+
+// Output that did not reach its end (a full disk, a closed pipe or descriptor) is a failure.
+bool writeOut(const char *data, std::size_t size)
+{
+    if (std::fwrite(data, 1, size, stdout) == size && std::fflush(stdout) == 0)
+        return true;
+    complain(std::string("cannot write the output: ") + std::strerror(errno));
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -52,28 +70,32 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("dirweight"));
     platform::RaiseOpenFileLimit();
 
+    // With no standard output, the first file opened would take its place and be written to.
+    if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
+        complain("standard output is closed");
+        return 1;
+    }
     ReportOptions options;
     try {
         options = ParseReportOptions(argc, argv);
     } catch (const std::invalid_argument &e) {
-        std::fprintf(stderr, "dirweight-report: %s\n%s", e.what(), ReportUsage());
+        complain(e.what());
+        std::fputs(ReportUsage(), stderr);
         return 2;
     }
-    if (options.help) {
-        std::fputs(ReportUsage(), stdout);
-        return 0;
-    }
+    if (options.help)
+        return writeOut(ReportUsage(), std::strlen(ReportUsage())) ? 0 : 1;
 
     const std::string folder = platform::MakeAbsolute(options.folder);
     if (!platform::IsExistingFolder(folder.c_str())) {
-        std::fprintf(stderr, "dirweight-report: %s is not a folder\n", options.folder.c_str());
+        complain(options.folder + " is not a folder");
         return 2;
     }
     ActiveFilter filter;
     try {
         filter = chooseFilter(options);
     } catch (const std::exception &e) {
-        std::fprintf(stderr, "dirweight-report: %s\n", e.what());
+        complain(e.what());
         return 2;
     }
 
@@ -93,8 +115,9 @@ int main(int argc, char **argv)
     }
     SortBarsDescending(result.bars);
 
-    const QByteArray output = options.json ? ReportJson({folder, filter.name, filter.patterns}, result)
-                                           : ReportText(result, isatty(STDOUT_FILENO));
-    std::fwrite(output.constData(), 1, static_cast<std::size_t>(output.size()), stdout);
+    const ReportHeader header{folder, filter.name, filter.patterns};
+    const QByteArray output = options.json ? ReportJson(header, result) : ReportText(header, result, isatty(STDOUT_FILENO));
+    if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
+        return 1;
     return result.cancelled ? 130 : 0;
 }

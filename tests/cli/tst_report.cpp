@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <unistd.h>
+
 namespace {
 
 struct Run {
@@ -114,6 +116,117 @@ private slots:
         const QJsonObject o = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
         QCOMPARE(o.value("path").toString(), QString::fromStdString(t.path("A/B")));
         QCOMPARE(o.value("title").toArray().at(0).toString(), QString::fromStdString(t.path("A/B")));
+    }
+
+    // As ls shows names on a terminal: nothing in a name reaches the terminal as a command or
+    // breaks its line, in a pipe too.
+    void textEscapesNames_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<QByteArray>("shown");
+        QTest::newRow("window title sequence") << QByteArray("\x1B]0;owned\x07") << QByteArray("\\x1b]0;owned\\x07");
+        QTest::newRow("newline") << QByteArray("two\nlines") << QByteArray("two\\x0alines");
+        QTest::newRow("C1 control sequence introducer") << QByteArray("\xC2\x9B" "2J") << QByteArray("\\xc2\\x9b2J");
+        QTest::newRow("DEL") << QByteArray("rub\x7F") << QByteArray("rub\\x7f");
+        QTest::newRow("byte that is not UTF-8") << QByteArray("\xFFname") << QByteArray("\\xffname");
+        QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << QByteArray("\\xc0\\xaf");
+        QTest::newRow("backslash") << QByteArray("back\\slash") << QByteArray("back\\\\slash");
+        QTest::newRow("UTF-8 text stays") << QByteArray("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC") << QByteArray("\xC3\xA9t\xC3\xA9 \xE2\x82\xAC");
+    }
+
+    void textEscapesNames()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(QByteArray, shown);
+        Tree t;
+        t.file("A/" + name + "/f", 5);
+        const Run run = report({QString::fromStdString(t.path("A"))});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(run.out, QByteArray::fromStdString(t.path("A")) + "\nFilter: All files\nTotal Size: 5.00 Bytes\n"
+                              + "5.00 Bytes   \xC2\xBB   " + shown + "\n");
+    }
+
+    void errorMessageEscapesTheName()
+    {
+        const Run run = report({QStringLiteral("/no/such/\x1B]0;owned\x07")});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains("/no/such/\\x1b]0;owned\\x07 is not a folder"));
+        QVERIFY(!run.err.contains('\x1B'));
+    }
+
+    // Output that never arrived is a failure, whatever the output was.
+    void writeFailuresAreReported_data()
+    {
+        QTest::addColumn<QString>("redirect");
+        QTest::addColumn<QStringList>("arguments");
+        QTest::newRow("text to a full disk") << ">/dev/full" << QStringList{};
+        QTest::newRow("JSON to a full disk") << ">/dev/full" << QStringList{"--json"};
+        QTest::newRow("help to a full disk") << ">/dev/full" << QStringList{"--help"};
+        QTest::newRow("closed output") << ">&-" << QStringList{};
+    }
+
+    void writeFailuresAreReported()
+    {
+        QFETCH(QString, redirect);
+        QFETCH(QStringList, arguments);
+        Tree t;
+        t.file("A/sub/f", 5);
+        QProcess p;
+        p.start(QStringLiteral("sh"), QStringList{QStringLiteral("-c"), QStringLiteral("exec \"$0\" \"$@\" ") + redirect,
+                                                   QStringLiteral(DIRWEIGHT_REPORT)}
+                                          + arguments + QStringList{QString::fromStdString(t.path("A"))});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), 1);
+        QVERIFY(p.readAllStandardError().startsWith("dirweight-report: "));
+    }
+
+    void jsonCarriesTheBytesOfPathsThatAreNotUtf8()
+    {
+        Tree t;
+        t.file("A/\xFF\xFE/f", 5);
+        t.file("A/plain/g", 1);
+        const Run run = report({QStringLiteral("--json"), QString::fromStdString(t.path("A"))});
+        QCOMPARE(run.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+        QVERIFY(!o.contains("pathHex"));
+        const QJsonArray bars = o.value("bars").toArray();
+        QCOMPARE(QByteArray::fromHex(bars[0].toObject().value("dataHex").toString().toLatin1()),
+                 QByteArray::fromStdString(t.path("A/\xFF\xFE")));
+        QVERIFY(!bars[1].toObject().contains("dataHex"));
+
+        QProcess p;
+        p.setWorkingDirectory(QString::fromStdString(t.path("A")));
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("exec \"$0\" --json \"$(printf '\\377\\376')\""),
+                                       QStringLiteral(DIRWEIGHT_REPORT)});
+        QVERIFY(p.waitForFinished(60000));
+        const QJsonObject top = QJsonDocument::fromJson(p.readAllStandardOutput()).object();
+        QCOMPARE(QByteArray::fromHex(top.value("pathHex").toString().toLatin1()), QByteArray::fromStdString(t.path("A/\xFF\xFE")));
+    }
+
+    // Sizes past 2^53 lose their last digits in a double; the JSON numbers must not.
+    void jsonNumbersAreExact()
+    {
+        if (geteuid() != 0)
+            QSKIP("a tmpfs for files this large needs root");
+        Tree t;
+        t.folder("T");
+        QProcess p;
+        p.start(QStringLiteral("unshare"), {QStringLiteral("--mount"), QStringLiteral("--propagation"), QStringLiteral("private"),
+                                            QStringLiteral("sh"), QStringLiteral("-c"),
+                                            QStringLiteral("mount -t tmpfs none \"$1\" && mkdir \"$1/A\" \"$1/A/sub\" \"$1/A/exact\" && "
+                                                           "truncate -s 9007199254740993 \"$1/A/exact/f\" && "
+                                                           "truncate -s 9223372036854775807 \"$1/A/g\" \"$1/A/sub/h\" && "
+                                                           "exec \"$0\" --json \"$1/A\""),
+                                            QStringLiteral(DIRWEIGHT_REPORT), QString::fromStdString(t.path("T"))});
+        QVERIFY(p.waitForFinished(60000));
+        if (p.exitCode() != 0)
+            QSKIP("no private tmpfs here");
+        const QByteArray out = p.readAllStandardOutput();
+        QVERIFY(out.contains("\"total\": 9223372036854775807\n"));
+        QVERIFY(out.contains("\"value\": 9223372036854775807\n"));
+        QVERIFY(out.contains("\"value\": 9007199254740993\n"));
+        QVERIFY(!out.contains(": -"));
     }
 
     void failures_data()
