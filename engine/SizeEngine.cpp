@@ -79,17 +79,16 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
         if (const TDirweight *entry = cachedEntry(key, filter))
             return entry->GetFilterSize(filter);
     }
-    WalkState state(filter, useCache && mayHoldTotalsWithin(key, filter));
+    platform::DescriptorBudget descriptors;
+    WalkState state(filter, useCache && mayHoldTotalsWithin(key, filter), descriptors);
     if (FFolderCache.empty())
         FFolderCache.reserve(InitialCacheBuckets);
     m_walkRoots[std::string(filter)].insert(key);
     // A folder listed as one may have become a link since: it counts as the link then.
     platform::DirReader dir(key.c_str(), platform::DirReader::LastLink::NotFollowed);
     if (dir.replacedByNonFolder()) {
-        const std::string_view name = std::string_view(key).substr(0, key.size() - 1);
-        return state.prepared.matches(std::string(name.substr(name.rfind('/') + 1)).c_str())
-                   ? platform::ApparentSize(path.c_str())
-                   : 0;
+        const std::string link = key.substr(0, key.size() - 1);
+        return state.prepared.matches(link.c_str() + link.rfind('/') + 1) ? platform::ApparentSize(link.c_str()) : 0;
     }
     state.chain = dir.ancestors();
     if (state.chain.contains(dir.id()))
