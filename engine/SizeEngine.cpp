@@ -88,7 +88,7 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
     platform::DirReader dir(key.c_str(), platform::DirReader::LastLink::NotFollowed);
     if (dir.replacedByNonFolder()) {
         const std::string link = key.substr(0, key.size() - 1);
-        return state.prepared.matches(link.c_str() + link.rfind('/') + 1) ? platform::ApparentSize(link.c_str()) : 0;
+        return state.prepared.matches(link.c_str() + link.rfind('/') + 1) ? platform::apparentSize(link.c_str()) : 0;
     }
     state.chain = dir.ancestors();
     if (state.chain.contains(dir.id()))

@@ -318,7 +318,7 @@ std::uint64_t DirReader::openedCount()
     return g_openedCount;
 }
 
-std::int64_t ApparentSize(const char *path)
+std::int64_t apparentSize(const char *path)
 {
     const int fd = openPath(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;

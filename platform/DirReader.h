@@ -80,7 +80,7 @@ private:
 };
 
 // The apparent size of what path, of any length, names, links not followed; 0 if nothing.
-std::int64_t ApparentSize(const char *path);
+std::int64_t apparentSize(const char *path);
 
 // True when path, of any length, names a directory (following links).
 bool IsExistingFolder(const char *path);
