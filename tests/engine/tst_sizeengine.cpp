@@ -40,14 +40,34 @@ void makeNested(const Tree &t)
     t.file("A/R/r.bin", 7);
 }
 
+bool writeWhole(const char *path, const std::string &text)
+{
+    const int fd = open(path, O_WRONLY);
+    if (fd < 0)
+        return false;
+    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
+    return close(fd) == 0 && written;
+}
+
+// Without root, mounting takes a user namespace of its own, in which this user is root.
+bool enterOwnMountNamespace()
+{
+    if (geteuid() == 0)
+        return unshare(CLONE_NEWNS) == 0;
+    const std::string uid = std::to_string(geteuid());
+    const std::string gid = std::to_string(getegid());
+    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeWhole("/proc/self/uid_map", "0 " + uid + " 1\n")
+           && writeWhole("/proc/self/setgroups", "deny") && writeWhole("/proc/self/gid_map", "0 " + gid + " 1\n");
+}
+
 // Runs work in a child process with a mount namespace of its own, so that the mounts it makes
 // vanish with it whatever happens. Returns what work returned, or -1 where no namespace can be
-// had (not root, say).
+// had (user namespaces switched off, say).
 int inPrivateMounts(const std::function<int()> &work)
 {
     const pid_t child = fork();
     if (child == 0) {
-        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
+        if (!enterOwnMountNamespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
             _exit(77);
         _exit(work());
     }
@@ -270,15 +290,17 @@ private slots:
         Tree t;
         t.file("A/B/x.bin", 100);
         t.folder("A/B/C");
-        // A bind mount needs privileges; where there are none the loop cannot be made.
-        const QByteArray mount = "mount --bind " + QByteArray::fromStdString(t.path("A")) + " "
-                                 + QByteArray::fromStdString(t.path("A/B/C")) + " 2>/dev/null";
-        if (geteuid() != 0 || system(mount.constData()) != 0)
-            QSKIP("bind mounts are not possible here");
-        SizeEngine engine;
-        const std::int64_t total = engine.GetDirweight(t.path("A"), true, "*");
-        system(("umount " + QByteArray::fromStdString(t.path("A/B/C"))).constData());
-        QCOMPARE(total, 100); // the mount leads back to A, which is not entered again
+        const std::string a = t.path("A");
+        const int failed = inPrivateMounts([&] {
+            if (mount(a.c_str(), (a + "/B/C").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return 77;
+            SizeEngine engine;
+            // The mount leads back to A, which is not entered again.
+            return engine.GetDirweight(a, true, "*") == 100 ? 0 : 1;
+        });
+        if (failed < 0)
+            QSKIP("no mount namespace here");
+        QCOMPARE(failed, 0);
     }
 
     void nameThatIsNotUtf8()
