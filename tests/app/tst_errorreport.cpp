@@ -5,7 +5,6 @@
 #include "app/FolderTree.h"
 #include "dialogs/Version.h"
 #include "platform/EventPump.h"
-#include "platform/LastFunctionName.h"
 
 #include <QAction>
 #include <QFile>
@@ -23,6 +22,15 @@ namespace {
 struct Thrower : QObject {
     bool event(QEvent *) override { throw 42; }
 };
+
+// The name that a failure reported now shows on the report's second line.
+QString reportedName(TfrmDirweight &w)
+{
+    QStringList lines;
+    catchReport(lines);
+    w.ApplicationEvents1Exception(std::make_exception_ptr(std::runtime_error("probe")));
+    return lines.value(1);
+}
 
 } // namespace
 
@@ -42,9 +50,8 @@ private slots:
         w->FFilters = {"Images=*.jpg"};
         w->RefreshFilterList();
         w->FWorkingPath = t.path("A");
-        const char *nameAtFailure = nullptr;
+        // The first pump comes while the scan lists the subfolders of the working path.
         platform::SetPumpHook([&] {
-            nameAtFailure = LastFunctionName;
             throw std::runtime_error("read error on the disk");
         });
         QStringList lines;
@@ -53,7 +60,7 @@ private slots:
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ":")));
         QVERIFY(!lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ": ")));
-        QCOMPARE(lines[1], QString::fromLatin1(nameAtFailure));
+        QCOMPARE(lines[1], QStringLiteral("GetFolders"));
         QVERIFY(lines[1] != QStringLiteral("FilterClick"));
         QCOMPARE(lines[2], QStringLiteral("read error on the disk"));
     }
@@ -90,6 +97,8 @@ private slots:
         w->ApplicationEvents1Exception(std::make_exception_ptr(std::runtime_error("first")));
         QCOMPARE(inner.value(2), QStringLiteral("second"));
         QCOMPARE(outer.value(2), QStringLiteral("first"));
+        // Describing the system for the first report was the last operation entered.
+        QCOMPARE(inner.value(1), QStringLiteral("GetOSVersion"));
     }
 
     // A save that fails at close is reported and keeps the window open. The next close saves
@@ -172,12 +181,12 @@ private slots:
             {"FormClose", [&] { w->FormClose(); }},
             {"BackHistoryClick", [&] { w->BackHistoryClick(0); }},
         };
-        LastFunctionName = "";
+        reportedName(*w); // leaves "GetOSVersion", so no name from before passes for the command's
         commands.at(name)();
         if (name == QStringLiteral("tmrParamExecuteTimer"))
-            QCOMPARE(QString::fromLatin1(LastFunctionName), QStringLiteral("RefreshForFolder"));
+            QCOMPARE(reportedName(*w), QStringLiteral("RefreshForFolder"));
         else
-            QCOMPARE(QString::fromLatin1(LastFunctionName), name);
+            QCOMPARE(reportedName(*w), name);
     }
 };
 

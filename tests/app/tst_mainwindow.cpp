@@ -5,7 +5,6 @@
 #include "dialogs/Version.h"
 #include "engine/Scan.h"
 #include "platform/EventPump.h"
-#include "platform/LastFunctionName.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -248,9 +247,8 @@ private slots:
         t.file("A/a/x", 100);
         auto w = newWindow();
         w->FWorkingPath = t.path("A");
-        const char *nameAtFailure = nullptr;
+        // The first pump comes while the scan lists the subfolders of the working path.
         platform::SetPumpHook([&] {
-            nameAtFailure = LastFunctionName;
             throw std::runtime_error("the disk caught fire\nsecond line");
         });
         QStringList lines;
@@ -260,7 +258,7 @@ private slots:
         QVERIFY(!w->tbtnBack->isDown());
         QCOMPARE(lines.size(), 4);
         QVERIFY(lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ":")));
-        QCOMPARE(lines[1], QString::fromLatin1(nameAtFailure));
+        QCOMPARE(lines[1], QStringLiteral("GetFolders"));
         QVERIFY(lines[1] != QStringLiteral("tbtnRefreshClick"));
         QCOMPARE(lines.mid(2).join('\n'), QStringLiteral("the disk caught fire\nsecond line"));
     }

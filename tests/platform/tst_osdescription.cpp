@@ -1,4 +1,3 @@
-#include "platform/LastFunctionName.h"
 #include "platform/OsDescription.h"
 #include "platform/OsVersion.h"
 
@@ -100,9 +99,7 @@ void TestOsDescription::linuxRecord()
 
 void TestOsDescription::runningSystem()
 {
-    LastFunctionName = "RefreshForFolder";
     const QString description = QString::fromStdString(GetOSVersion());
-    QCOMPARE(QByteArray(LastFunctionName), QByteArray("GetOSVersion"));
 
     // Qt reads the same sources on its own, which makes it an independent witness.
     const QVersionNumber kernel = QVersionNumber::fromString(QSysInfo::kernelVersion());
