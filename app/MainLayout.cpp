@@ -90,13 +90,13 @@ void TfrmDirweight::createComponents()
 
     BarGraph1 = new TBarGraph;
     BarGraph1->setFont(arial(12));
-    BarGraph1->SetTitle({QStringLiteral("Double click a location on the left")});
+    BarGraph1->setTitle({QStringLiteral("Double click a location on the left")});
     BarGraph1->Margin = 10;
     BarGraph1->BarHeight = 30;
     BarGraph1->BarSpacing = 10;
     BarGraph1->AutoScale = true;
     BarGraph1->Scale = 406;
-    ilstBarGrad.Add(CreateBarGradient());
+    ilstBarGrad.Add(createBarGradient());
     BarGraph1->BarGradiantImageList = &ilstBarGrad;
     BarGraph1->BarGradImageListIndex = 0;
     BarGraph1->setGeometry(0, 0, 426, 42);

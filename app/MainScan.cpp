@@ -84,9 +84,8 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
 {
     BarGraph1->Title = result.title;
     BarGraph1->ClearBars();
-    BarGraph1->CanvasFont() = BarGraph1->font();
     for (const ScanBar &bar : result.bars) {
-        BarGraph1->AddBar(bar.label, 100 - BarGraph1->CanvasTextWidth(bar.sizeColumn), bar.value,
+        BarGraph1->AddBar(bar.label, 100 - BarGraph1->labelWidth(bar.sizeColumn), bar.value,
                           QByteArray::fromStdString(bar.stringData), QString(), nullptr);
     }
 }

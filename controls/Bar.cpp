@@ -3,7 +3,6 @@
 #include "controls/BarGraph.h"
 #include "controls/ImageList.h"
 
-#include <QMouseEvent>
 #include <QPainter>
 
 #include <cstdlib>
@@ -24,15 +23,21 @@ void drawFrame(QPainter &painter, const QRect &rect, const QColor &colour)
 } // namespace
 
 TBar::TBar(TBarGraph *graph)
-    : QWidget(graph)
-    , FGraph(graph)
+    : FGraph(graph)
 {
-    setGeometry(0, 0, 0, 0);
-    // Mouse moves are raised with no button held, too.
-    setMouseTracking(true);
 }
 
-int TBar::LabelTop(int barHeight, int textHeight)
+bool TBar::hasFocus() const
+{
+    return FGraph->hasFocus() && FGraph->m_focusBar == this;
+}
+
+void TBar::setFocus()
+{
+    FGraph->focusBar(this);
+}
+
+int TBar::labelTop(int barHeight, int textHeight)
 {
     return (barHeight - textHeight - 2) / 2 + 1;
 }
@@ -56,68 +61,12 @@ void TBar::Paint(QPainter &painter, const QRect &client)
     }
     drawFrame(painter, painted, QColor(192, 192, 192));
 
-    FCanvasFont.setBold(hasFocus());
-    FCanvasFont.setUnderline(hasFocus());
-    painter.setFont(FCanvasFont);
-    painter.setPen(palette().color(QPalette::WindowText));
+    m_canvasFont.setBold(hasFocus());
+    m_canvasFont.setUnderline(hasFocus());
+    painter.setFont(m_canvasFont);
+    painter.setPen(FGraph->palette().color(QPalette::WindowText));
     const QFontMetrics metrics = painter.fontMetrics();
-    const int top = LabelTop(client.height(), std::abs(metrics.height()));
+    const int top = labelTop(client.height(), std::abs(metrics.height()));
     painter.drawText(QPoint(client.left() + XOffset, client.top() + top + metrics.ascent()), BarLabel);
     painter.restore();
-}
-
-void TBar::paintEvent(QPaintEvent *)
-{
-    QPainter painter(this);
-    Paint(painter, rect());
-}
-
-void TBar::Retire()
-{
-    FRetired = true;
-    hide();
-    deleteLater();
-}
-
-void TBar::RaiseMouseDown(const QMouseEvent *event)
-{
-    if (FRetired || !FOnMouseDown)
-        return;
-    const QPoint at = event->position().toPoint();
-    FOnMouseDown(this, event->button(), event->modifiers(), at.x(), at.y());
-}
-
-void TBar::mouseMoveEvent(QMouseEvent *event)
-{
-    if (FRetired || !FOnMouseMove)
-        return;
-    const QPoint at = event->position().toPoint();
-    FOnMouseMove(this, event->modifiers(), at.x(), at.y());
-}
-
-void TBar::mousePressEvent(QMouseEvent *event)
-{
-    if (event->button() == Qt::LeftButton)
-        FClicked = true;
-    RaiseMouseDown(event);
-}
-
-void TBar::mouseReleaseEvent(QMouseEvent *event)
-{
-    // A click is a left press and release both on this bar; the release of a double click's
-    // second press is not one.
-    if (event->button() != Qt::LeftButton || !FClicked)
-        return;
-    FClicked = false;
-    if (FRetired || !FOnClick || !rect().contains(event->position().toPoint()))
-        return;
-    FOnClick(this);
-}
-
-void TBar::mouseDoubleClickEvent(QMouseEvent *event)
-{
-    // The second press of a double click is a mouse-down too, raised after the double click.
-    if (event->button() == Qt::LeftButton && !FRetired && FOnDblClick)
-        FOnDblClick(this);
-    RaiseMouseDown(event);
 }

@@ -5,20 +5,22 @@
 #include <QByteArray>
 #include <QColor>
 #include <QFont>
+#include <QRect>
 #include <QString>
-#include <QWidget>
 
 class QPainter;
 class TBarGraph;
 
-// One bar of a TBarGraph: a child widget that paints the gradient stretched to its value with a
-// label over it and raises its own mouse events. Only the graph creates, lays out and retires
-// bars.
-class TBar : public QWidget
+// One bar of a TBarGraph: the gradient stretched to its value with a label over it. A bar is not
+// a widget of its own, so that a graph of a hundred thousand bars stays cheap: the graph lays it
+// out, paints it when it is in view and raises its mouse events with the bar as sender. Only the
+// graph creates, lays out and frees bars.
+class TBar
 {
-    Q_OBJECT
-
 public:
+    TBar(const TBar &) = delete;
+    TBar &operator=(const TBar &) = delete;
+
     // Data of the caller. Writing them neither lays out nor repaints.
     QString BarLabel;
     double Value = 0.0;
@@ -27,46 +29,44 @@ public:
     QColor Colour;
     int XOffset = 0;
 
-    TBarGraph *Graph() const { return FGraph; }
+    TBarGraph *graph() const { return FGraph; }
 
     // Painted length, Round(Value * Scale) as of the last layout; 0 before the first.
-    int BarWidth() const { return FBarWidth; }
+    int barWidth() const { return FBarWidth; }
+
+    // The bar's window in the graph's pixels as of the last layout; empty at 0, 0 before the
+    // first. Event coordinates are relative to its top-left corner.
+    QRect geometry() const { return m_geometry; }
+    QRect rect() const { return QRect(QPoint(0, 0), m_geometry.size()); }
+
+    QString toolTip() const { return m_hint; }
+
+    // A bar has the input focus when its graph has it and the bar was the last one focused.
+    bool hasFocus() const;
+    void setFocus();
 
     // Draws the bar with client as its client area in the painter's coordinates: the gradient
-    // over BarWidth() pixels, a silver frame and the label. Draws nothing at all unless the
+    // over barWidth() pixels, a silver frame and the label. Draws nothing at all unless the
     // graph's image list holds the gradient image.
     void Paint(QPainter &painter, const QRect &client);
 
     // The top of a label text of the given height: centred and truncated toward zero, so a text
     // taller than the bar starts above it.
-    static int LabelTop(int barHeight, int textHeight);
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
-    void mouseMoveEvent(QMouseEvent *event) override;
-    void mousePressEvent(QMouseEvent *event) override;
-    void mouseReleaseEvent(QMouseEvent *event) override;
-    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    static int labelTop(int barHeight, int textHeight);
 
 private:
     friend class TBarGraph;
 
     explicit TBar(TBarGraph *graph);
-
-    // Takes the bar out of service for good: hidden at once, no events raised from now on, and
-    // freed only once control is back in the event loop, because the bar may be the sender
-    // whose handler is running.
-    void Retire();
-
-    void RaiseMouseDown(const QMouseEvent *event);
+    ~TBar() = default;
 
     TBarGraph *const FGraph;
     int FBarWidth = 0;
-    QFont FCanvasFont;
-    TBarMouseMoveEvent FOnMouseMove;
-    TBarMouseEvent FOnMouseDown;
-    TBarNotifyEvent FOnClick;
-    TBarNotifyEvent FOnDblClick;
-    bool FClicked = false;
-    bool FRetired = false;
+    QRect m_geometry;
+    QString m_hint;
+    QFont m_canvasFont;
+    TBarMouseMoveEvent m_onMouseMove;
+    TBarMouseEvent m_onMouseDown;
+    TBarNotifyEvent m_onClick;
+    TBarNotifyEvent m_onDblClick;
 };

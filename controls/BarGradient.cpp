@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-QImage CreateBarGradient()
+QImage createBarGradient()
 {
     constexpr int Width = 256;
     QImage image(Width, 1, QImage::Format_RGB32);

@@ -4,9 +4,15 @@
 #include "controls/PixelRounding.h"
 
 #include <QFontMetrics>
+#include <QHelpEvent>
+#include <QMouseEvent>
+#include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QToolTip>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -20,15 +26,49 @@ const QColor BarColour(166, 202, 240);
 
 } // namespace
 
+// Counts the bar handlers that are running, so that bars cleared by one of them outlive it.
+class TBarGraph::Dispatch
+{
+public:
+    explicit Dispatch(TBarGraph &graph)
+        : m_graph(graph)
+    {
+        ++m_graph.m_dispatchDepth;
+    }
+    ~Dispatch()
+    {
+        if (--m_graph.m_dispatchDepth > 0)
+            return;
+        for (TBar *bar : m_graph.m_retired)
+            delete bar;
+        m_graph.m_retired.clear();
+    }
+    Dispatch(const Dispatch &) = delete;
+    Dispatch &operator=(const Dispatch &) = delete;
+
+private:
+    TBarGraph &m_graph;
+};
+
 TBarGraph::TBarGraph(QWidget *parent)
     : QWidget(parent)
-    , FCanvasFont(font())
+    , m_canvasFont(font())
 {
-    SetFontHeight(FCanvasFont, InitialCanvasFontHeight);
+    setFontHeight(m_canvasFont, InitialCanvasFontHeight);
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    // Mouse moves are raised with no button held, too.
+    setMouseTracking(true);
 }
 
-void TBarGraph::SetTitle(const QStringList &lines)
+TBarGraph::~TBarGraph()
+{
+    for (TBar *bar : FBars.items())
+        delete bar;
+    for (TBar *bar : m_retired)
+        delete bar;
+}
+
+void TBarGraph::setTitle(const QStringList &lines)
 {
     Title = lines;
 }
@@ -38,20 +78,18 @@ TBar *TBarGraph::AddBar(const QString &label, int xOffset, double value, const Q
 {
     auto *bar = new TBar(this);
     FBars.Add(bar);
-    bar->show();
     bar->Value = value;
     bar->XOffset = xOffset;
     bar->BarLabel = label;
     bar->StringData = stringData;
     bar->Obj = obj;
-    bar->FCanvasFont = font();
-    bar->setCursor(Qt::PointingHandCursor);
+    bar->m_canvasFont = font();
     bar->Colour = BarColour;
-    bar->setToolTip(hint);
-    bar->FOnMouseMove = OnBarMouseMove;
-    bar->FOnMouseDown = OnBarMouseDown;
-    bar->FOnClick = OnBarClick;
-    bar->FOnDblClick = OnBarDblClick;
+    bar->m_hint = hint;
+    bar->m_onMouseMove = OnBarMouseMove;
+    bar->m_onMouseDown = OnBarMouseDown;
+    bar->m_onClick = OnBarClick;
+    bar->m_onDblClick = OnBarDblClick;
     if (value > FMaxValue)
         FMaxValue = value;
     FLayoutDirty = true;
@@ -61,9 +99,15 @@ TBar *TBarGraph::AddBar(const QString &label, int xOffset, double value, const Q
 
 void TBarGraph::ClearBars()
 {
-    for (TBar *bar : FBars.items())
-        bar->Retire();
+    std::vector<TBar *> &bars = FBars.items();
+    if (m_dispatchDepth > 0)
+        m_retired.insert(m_retired.end(), bars.begin(), bars.end());
+    else
+        for (TBar *bar : bars)
+            delete bar;
     FBars.Clear();
+    m_grabbed = nullptr;
+    m_focusBar = nullptr;
     FMaxValue = 0.0;
     FLayoutDirty = true;
     update();
@@ -96,46 +140,51 @@ void TBarGraph::CalculateLayout()
             Scale = available;
         }
     }
-    FTitleHeight = std::abs((static_cast<int>(Title.size()) + 1) * FontHeight(FCanvasFont));
+    // The title's height is taken from whatever font the canvas holds now, not from the title
+    // font: the bold title font once a paint has run, the control font once labelWidth() has
+    // measured with it, the initial 11-pixel font before either. So a layout right after the
+    // owner measured its labels places the bars a few pixels higher than one after a paint.
+    FTitleHeight = std::abs((static_cast<int>(Title.size()) + 1) * fontHeight(m_canvasFont));
 
     const long double span = static_cast<long double>(FMaxValue) * Scale;
-    const int pitch = BarHeight + BarSpacing;
-    FGraphWidth = CeilToInt(span) + 2 * Margin;
-    FGraphHeight = pitch * FBars.Count() + 2 * Margin + FTitleHeight;
+    m_barPitch = BarHeight + BarSpacing;
+    m_barsTop = FTitleHeight + Margin;
+    FGraphWidth = ceilToInt(span) + 2 * Margin;
+    m_graphHeight = m_barPitch * FBars.Count() + 2 * Margin + FTitleHeight;
     updateGeometry();
     {
         // A parent that holds the width answers the new bounds with a resize of its own while
         // they are being set; laying out again in there would only chase it.
-        const QScopedValueRollback<bool> guard(FLayingOut, true);
-        setGeometry(QRect(geometry().topLeft(), QSize(FGraphWidth, FGraphHeight)));
+        const QScopedValueRollback<bool> guard(m_layingOut, true);
+        setGeometry(QRect(geometry().topLeft(), QSize(FGraphWidth, m_graphHeight)));
     }
 
     // Every bar window is as wide as the largest bar, so labels line up past short bars.
-    const int windowWidth = RoundHalfEven(span);
+    const int windowWidth = roundHalfEven(span);
     for (int i = 0; i < FBars.Count(); ++i) {
         TBar *bar = FBars[i];
-        bar->setGeometry(Margin + 1, FTitleHeight + Margin + i * pitch, windowWidth, BarHeight);
-        bar->FBarWidth = RoundHalfEven(static_cast<long double>(bar->Value) * Scale);
-        bar->update();
+        bar->m_geometry = QRect(Margin + 1, m_barsTop + i * m_barPitch, windowWidth, BarHeight);
+        bar->FBarWidth = roundHalfEven(static_cast<long double>(bar->Value) * Scale);
     }
     FLayoutDirty = false;
     update();
 }
 
-int TBarGraph::CanvasTextWidth(const QString &text) const
+int TBarGraph::labelWidth(const QString &text)
 {
-    return QFontMetrics(FCanvasFont, this).horizontalAdvance(text);
+    m_canvasFont = font();
+    return QFontMetrics(m_canvasFont, this).horizontalAdvance(text);
 }
 
-void TBarGraph::PaintTitle(QPainter &painter, const QRect &client)
+void TBarGraph::paintTitle(QPainter &painter, const QRect &client)
 {
-    FCanvasFont = font();
-    SetFontHeight(FCanvasFont, RoundHalfEven(FontHeight(FCanvasFont) * TitleFontGrowth));
-    FCanvasFont.setBold(true);
+    m_canvasFont = font();
+    setFontHeight(m_canvasFont, roundHalfEven(fontHeight(m_canvasFont) * TitleFontGrowth));
+    m_canvasFont.setBold(true);
 
     painter.save();
     painter.setClipRect(client, Qt::IntersectClip);
-    painter.setFont(FCanvasFont);
+    painter.setFont(m_canvasFont);
     painter.setPen(palette().color(QPalette::WindowText));
     const QFontMetrics metrics = painter.fontMetrics();
     int y = Margin / 2;
@@ -148,23 +197,175 @@ void TBarGraph::PaintTitle(QPainter &painter, const QRect &client)
     painter.restore();
 }
 
-QSize TBarGraph::sizeHint() const
+std::pair<int, int> TBarGraph::barsBetween(int top, int bottom) const
 {
-    return QSize(FGraphWidth, FGraphHeight);
+    // Floor division: rows above the first bar give a negative index.
+    auto indexAt = [this](int y) {
+        const int offset = y - m_barsTop;
+        return offset >= 0 ? offset / m_barPitch : -((-offset + m_barPitch - 1) / m_barPitch);
+    };
+    if (m_barPitch <= 0)
+        return {0, FBars.Count() - 1};
+    return {std::max(indexAt(top), 0), std::min(indexAt(bottom), FBars.Count() - 1)};
 }
 
-void TBarGraph::paintEvent(QPaintEvent *)
+TBar *TBarGraph::barAt(const QPoint &pos) const
+{
+    const auto [first, last] = barsBetween(pos.y(), pos.y());
+    for (int i = first; i <= last; ++i) {
+        TBar *bar = FBars[i];
+        if (bar->m_geometry.contains(pos))
+            return bar;
+    }
+    return nullptr;
+}
+
+QSize TBarGraph::sizeHint() const
+{
+    return QSize(FGraphWidth, m_graphHeight);
+}
+
+void TBarGraph::paintEvent(QPaintEvent *event)
 {
     if (FLayoutDirty)
         CalculateLayout();
     QPainter painter(this);
-    PaintTitle(painter, rect());
+    paintTitle(painter, rect());
+    const QRect exposed = event->rect();
+    const auto [first, last] = barsBetween(exposed.top(), exposed.bottom());
+    for (int i = first; i <= last; ++i) {
+        TBar *bar = FBars[i];
+        if (bar->m_geometry.intersects(exposed))
+            bar->Paint(painter, bar->m_geometry);
+    }
 }
 
 void TBarGraph::resizeEvent(QResizeEvent *)
 {
     // Rounding the largest bar up can leave the width one pixel off what the layout asked for;
     // that difference alone does not call for a new layout.
-    if (!FLayingOut && std::abs(FGraphWidth - width()) > 1)
+    if (!m_layingOut && std::abs(FGraphWidth - width()) > 1)
         CalculateLayout();
+}
+
+bool TBarGraph::event(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QWidget::event(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const TBar *bar = barAt(help->pos());
+    if (bar && !bar->m_hint.isEmpty()) {
+        QToolTip::showText(help->globalPos(), bar->m_hint, this, bar->m_geometry);
+    } else {
+        QToolTip::hideText();
+        event->ignore();
+    }
+    return true;
+}
+
+void TBarGraph::showHandOver(const TBar *bar)
+{
+    if ((bar != nullptr) == m_handShown)
+        return;
+    m_handShown = bar != nullptr;
+    if (m_handShown)
+        setCursor(Qt::PointingHandCursor);
+    else
+        unsetCursor();
+}
+
+void TBarGraph::raiseMouseDown(TBar *bar, const QMouseEvent *event)
+{
+    if (!bar->m_onMouseDown)
+        return;
+    const QPoint at = event->position().toPoint() - bar->m_geometry.topLeft();
+    const Dispatch dispatch(*this);
+    bar->m_onMouseDown(bar, event->button(), event->modifiers(), at.x(), at.y());
+}
+
+void TBarGraph::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint pos = event->position().toPoint();
+    showHandOver(barAt(pos));
+    // With a button held the pressed bar has the mouse, wherever it goes.
+    TBar *bar = event->buttons() != Qt::NoButton ? m_grabbed : barAt(pos);
+    if (!bar || !bar->m_onMouseMove)
+        return;
+    const QPoint at = pos - bar->m_geometry.topLeft();
+    const Dispatch dispatch(*this);
+    bar->m_onMouseMove(bar, event->modifiers(), at.x(), at.y());
+}
+
+TBar *TBarGraph::grabOnPress(const QMouseEvent *event)
+{
+    TBar *bar = barAt(event->position().toPoint());
+    // The first button pressed decides which bar has the mouse until all are released.
+    if (event->buttons() == event->button()) {
+        m_grabbed = bar;
+        m_clicked = false;
+    }
+    return bar && bar == m_grabbed ? bar : nullptr;
+}
+
+void TBarGraph::mousePressEvent(QMouseEvent *event)
+{
+    TBar *bar = grabOnPress(event);
+    if (!bar)
+        return;
+    if (event->button() == Qt::LeftButton)
+        m_clicked = true;
+    raiseMouseDown(bar, event);
+}
+
+void TBarGraph::mouseReleaseEvent(QMouseEvent *event)
+{
+    TBar *bar = m_grabbed;
+    // A click is a left press and release both on the same bar; the release of a double click's
+    // second press is not one.
+    const bool click = bar && event->button() == Qt::LeftButton && m_clicked
+                       && bar->m_geometry.contains(event->position().toPoint());
+    if (event->button() == Qt::LeftButton)
+        m_clicked = false;
+    if (event->buttons() == Qt::NoButton)
+        m_grabbed = nullptr;
+    if (!click || !bar->m_onClick)
+        return;
+    const Dispatch dispatch(*this);
+    bar->m_onClick(bar);
+}
+
+void TBarGraph::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    TBar *bar = grabOnPress(event);
+    if (!bar)
+        return;
+    // The second press of a double click is a mouse-down too, raised after the double click,
+    // unless the double click's handler cleared the bars.
+    const Dispatch dispatch(*this);
+    if (event->button() == Qt::LeftButton && bar->m_onDblClick)
+        bar->m_onDblClick(bar);
+    if (m_grabbed == bar)
+        raiseMouseDown(bar, event);
+}
+
+void TBarGraph::leaveEvent(QEvent *)
+{
+    showHandOver(nullptr);
+}
+
+void TBarGraph::focusBar(TBar *bar)
+{
+    m_focusBar = bar;
+    setFocus(Qt::OtherFocusReason);
+    update();
+}
+
+void TBarGraph::focusInEvent(QFocusEvent *)
+{
+    update();
+}
+
+void TBarGraph::focusOutEvent(QFocusEvent *)
+{
+    update();
 }

@@ -9,24 +9,28 @@
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 class QPainter;
 class TImageList;
 
-// Bold title lines over a vertical stack of horizontal bars, one child TBar per data item. The
-// layout (scale, the graph's own height, each bar's bounds) is computed lazily at the next
-// paint, so adding any number of bars and reordering FBars afterwards cost one layout.
+// Bold title lines over a vertical stack of horizontal bars, one TBar per data item. The layout
+// (scale, the graph's own height, each bar's bounds) is computed lazily at the next paint, so
+// adding any number of bars and reordering FBars afterwards cost one layout. Only the bars in
+// view are painted and hit-tested, so the cost of a paint or a mouse event does not grow with
+// the number of bars.
 class TBarGraph : public QWidget
 {
     Q_OBJECT
 
 public:
     explicit TBarGraph(QWidget *parent = nullptr);
+    ~TBarGraph() override;
 
     // Title lines, top to bottom. Changing them in place neither lays out nor repaints; they
     // show from the next paint on.
     QStringList Title;
-    void SetTitle(const QStringList &lines);
+    void setTitle(const QStringList &lines);
 
     // The bars in display order. The owner may reorder them in place; it must not add or
     // remove any other way than AddBar and ClearBars.
@@ -53,8 +57,9 @@ public:
     TBar *AddBar(const QString &label, int xOffset, double value, const QByteArray &stringData,
                  const QString &hint, QObject *obj);
 
-    // The old bars vanish and stop raising events at once, and are freed once control is back
-    // in the event loop, so a handler of a bar's event may call this.
+    // The old bars vanish and stop raising events at once. A handler of a bar's event may call
+    // this: its sender stays valid until the event has been handled, nested event loops
+    // included.
     void ClearBars();
 
     // The largest Value, 0.0 for no bars; all-negative values give the largest of them.
@@ -62,36 +67,68 @@ public:
 
     void CalculateLayout();
 
-    // The font of the graph's canvas: the owner copies the graph's font() into it to measure
-    // labels, a paint leaves the bold title font in it, and the layout takes the title line
-    // height from it.
-    QFont &CanvasFont() { return FCanvasFont; }
-    int CanvasTextWidth(const QString &text) const;
+    // The width of a bar label drawn in the graph's font.
+    int labelWidth(const QString &text);
 
     // Draws the title lines with client as the graph's client area in the painter's
-    // coordinates, leaving the title font in CanvasFont().
-    void PaintTitle(QPainter &painter, const QRect &client);
+    // coordinates.
+    void paintTitle(QPainter &painter, const QRect &client);
 
-    int GraphWidth() const { return FGraphWidth; }
-    int TitleHeight() const { return FTitleHeight; }
-    double MaxValue() const { return FMaxValue; }
-    bool LayoutDirty() const { return FLayoutDirty; }
+    int graphWidth() const { return FGraphWidth; }
+    int titleHeight() const { return FTitleHeight; }
+    double maxValue() const { return FMaxValue; }
+    bool layoutDirty() const { return FLayoutDirty; }
+
+    // The bar under pos, in the graph's pixels, as the last layout placed it; null for none.
+    TBar *barAt(const QPoint &pos) const;
 
     // The size the last layout asked for; the vertical policy is fixed, so a resizable scroll
     // area keeps the graph's own height and holds only its width.
     QSize sizeHint() const override;
 
 protected:
+    bool event(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void leaveEvent(QEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
 
 private:
+    friend class TBar;
+    class Dispatch;
+
+    void focusBar(TBar *bar);
+    // The range of indexes whose bars may meet the rows top to bottom, as the last layout
+    // placed them; empty when first > last.
+    std::pair<int, int> barsBetween(int top, int bottom) const;
+    // The bar that a press goes to, or null; the first button pressed grabs the mouse for it.
+    TBar *grabOnPress(const QMouseEvent *event);
+    void raiseMouseDown(TBar *bar, const QMouseEvent *event);
+    void showHandOver(const TBar *bar);
+
     double FMaxValue = 0.0;
     bool FMaxValueDirty = true;
     bool FLayoutDirty = true;
     int FGraphWidth = 0;
-    int FGraphHeight = 0;
     int FTitleHeight = 20;
-    QFont FCanvasFont;
-    bool FLayingOut = false;
+    int m_graphHeight = 0;
+    int m_barsTop = 0;
+    int m_barPitch = 1;
+    QFont m_canvasFont;
+    bool m_layingOut = false;
+
+    // Bars cleared while a bar's handler runs are freed once the outermost handler returns.
+    int m_dispatchDepth = 0;
+    std::vector<TBar *> m_retired;
+    // The bar under the button that was pressed: it gets the moves and the release, as a
+    // pressed widget grabs the mouse.
+    TBar *m_grabbed = nullptr;
+    bool m_clicked = false;
+    TBar *m_focusBar = nullptr;
+    bool m_handShown = false;
 };

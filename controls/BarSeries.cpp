@@ -5,7 +5,7 @@
 
 int TBarSeries::Count() const
 {
-    return static_cast<int>(FItems.size());
+    return static_cast<int>(m_items.size());
 }
 
 TBar *TBarSeries::Items(int index) const
@@ -13,15 +13,15 @@ TBar *TBarSeries::Items(int index) const
     if (index < 0 || index >= Count())
         throw std::out_of_range("bar list index out of bounds (" + std::to_string(index) + "), "
                                 + std::to_string(Count()) + " bars");
-    return FItems[static_cast<std::size_t>(index)];
+    return m_items[static_cast<std::size_t>(index)];
 }
 
 void TBarSeries::Add(TBar *bar)
 {
-    FItems.push_back(bar);
+    m_items.push_back(bar);
 }
 
 void TBarSeries::Clear()
 {
-    FItems.clear();
+    m_items.clear();
 }

@@ -18,9 +18,9 @@ public:
     void Clear();
 
     // The list itself, so that the owner can reorder the bars in place.
-    std::vector<TBar *> &items() { return FItems; }
-    const std::vector<TBar *> &items() const { return FItems; }
+    std::vector<TBar *> &items() { return m_items; }
+    const std::vector<TBar *> &items() const { return m_items; }
 
 private:
-    std::vector<TBar *> FItems;
+    std::vector<TBar *> m_items;
 };

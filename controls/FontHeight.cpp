@@ -5,13 +5,13 @@
 #include <cstdlib>
 #include <stdexcept>
 
-int FontHeight(const QFont &font)
+int fontHeight(const QFont &font)
 {
     const int pixels = font.pixelSize() > 0 ? font.pixelSize() : QFontInfo(font).pixelSize();
     return -pixels;
 }
 
-void SetFontHeight(QFont &font, int height)
+void setFontHeight(QFont &font, int height)
 {
     if (height == 0)
         throw std::invalid_argument("bar graph: a font height of 0 has no size");

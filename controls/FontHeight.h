@@ -7,7 +7,7 @@
 // height are computed in these units.
 
 // The height of a font; a font sized in points reports the pixel size it resolves to.
-int FontHeight(const QFont &font);
+int fontHeight(const QFont &font);
 
 // Sizes the font to |height| pixels of character height. Throws std::invalid_argument for 0.
-void SetFontHeight(QFont &font, int height);
+void setFontHeight(QFont &font, int height);

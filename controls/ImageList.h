@@ -22,6 +22,6 @@ public:
     bool GetBitmap(int index, QImage &out) const;
 
 private:
-    QSize FSize;
-    std::vector<QImage> FImages;
+    QSize m_size;
+    std::vector<QImage> m_images;
 };

@@ -17,14 +17,14 @@ int toPixels(long double integral, long double value)
 
 } // namespace
 
-int RoundHalfEven(long double value)
+int roundHalfEven(long double value)
 {
     // nearbyint follows the current rounding mode, which is round-to-nearest-even unless someone
     // changed it; the program never does.
     return toPixels(std::nearbyint(value), value);
 }
 
-int CeilToInt(long double value)
+int ceilToInt(long double value)
 {
     return toPixels(std::ceil(value), value);
 }

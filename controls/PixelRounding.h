@@ -5,7 +5,7 @@
 // set by hand can produce.
 
 // Nearest integer, halves to the even neighbour (2.5 gives 2, 3.5 gives 4).
-int RoundHalfEven(long double value);
+int roundHalfEven(long double value);
 
 // The smallest integer not below the value.
-int CeilToInt(long double value);
+int ceilToInt(long double value);

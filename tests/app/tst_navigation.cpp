@@ -46,7 +46,7 @@ void pressBar(TfrmDirweight &w, const std::string &data, Qt::MouseButton button 
     w.BarGraph1->CalculateLayout();
     TBar *bar = barFor(w, data);
     QVERIFY(bar);
-    QTest::mousePress(bar, button, {}, QPoint(5, 5));
+    QTest::mousePress(w.BarGraph1, button, {}, bar->geometry().topLeft() + QPoint(5, 5));
 }
 
 // A shown window that has measured path.
@@ -245,7 +245,7 @@ private slots:
         pressBar(*w, t.path("A/S/T"));
         QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
         QCOMPARE(w->FWorkingPath, t.path("A/S"));
-        QTest::mousePress(w->BarGraph1->FBars[0], Qt::BackButton, {}, QPoint(5, 5));
+        QTest::mousePress(w->BarGraph1, Qt::BackButton, {}, w->BarGraph1->FBars[0]->geometry().topLeft() + QPoint(5, 5));
         QCOMPARE(w->FWorkingPath, t.path("A"));
         QVERIFY(w->FHistory.empty());
 

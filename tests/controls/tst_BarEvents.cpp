@@ -2,8 +2,8 @@
 
 #include <QApplication>
 #include <QMouseEvent>
-#include <QPointer>
 #include <QTest>
+#include <QToolTip>
 
 #include <memory>
 
@@ -24,6 +24,9 @@ private slots:
     void clearedBarRaisesNothing_data();
     void clearedBarRaisesNothing();
     void pressHandlerMayClearAndRecreateTheBars();
+    void manyBarsAnswerWhereTheyAre_data();
+    void manyBarsAnswerWhereTheyAre();
+    void handAndHintOnlyOverABar();
 
 private:
     TBar *addBar(const QByteArray &name);
@@ -37,28 +40,30 @@ namespace {
 
 const QPoint At(7, 4);
 
-void perform(Gesture gesture, TBar *bar)
+// Performs the gesture on the graph at At inside the bar window placed at barTopLeft.
+void perform(Gesture gesture, TBarGraph *graph, QPoint barTopLeft)
 {
+    const QPoint at = barTopLeft + At;
     switch (gesture) {
     case Gesture::Move: {
-        QMouseEvent move(QEvent::MouseMove, At, bar->mapToGlobal(At), Qt::NoButton, Qt::NoButton,
+        QMouseEvent move(QEvent::MouseMove, at, graph->mapToGlobal(at), Qt::NoButton, Qt::NoButton,
                          Qt::ShiftModifier);
-        QApplication::sendEvent(bar, &move);
+        QApplication::sendEvent(graph, &move);
         break;
     }
     case Gesture::Press:
-        QTest::mousePress(bar, Qt::LeftButton, Qt::ControlModifier, At);
-        QTest::mouseRelease(bar, Qt::LeftButton, Qt::ControlModifier, At + QPoint(0, 50));
+        QTest::mousePress(graph, Qt::LeftButton, Qt::ControlModifier, at);
+        QTest::mouseRelease(graph, Qt::LeftButton, Qt::ControlModifier, at + QPoint(0, 50));
         break;
     case Gesture::RightPress:
-        QTest::mouseClick(bar, Qt::RightButton, Qt::NoModifier, At);
+        QTest::mouseClick(graph, Qt::RightButton, Qt::NoModifier, at);
         break;
     case Gesture::Click:
-        QTest::mouseClick(bar, Qt::LeftButton, Qt::NoModifier, At);
+        QTest::mouseClick(graph, Qt::LeftButton, Qt::NoModifier, at);
         break;
     case Gesture::DoubleClick:
-        QTest::mouseDClick(bar, Qt::LeftButton, Qt::NoModifier, At);
-        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, At);
+        QTest::mouseDClick(graph, Qt::LeftButton, Qt::NoModifier, at);
+        QTest::mouseRelease(graph, Qt::LeftButton, Qt::NoModifier, at);
         break;
     }
 }
@@ -129,7 +134,7 @@ void tst_BarEvents::eventsReachHandlersWithTheBarAsSender()
     TBar *second = addBar("second");
     graph->CalculateLayout();
 
-    perform(gesture, second);
+    perform(gesture, graph.get(), second->geometry().topLeft());
     QCOMPARE(calls, expected);
 }
 
@@ -152,9 +157,9 @@ void tst_BarEvents::handlersAreCopiedWhenTheBarIsAdded()
     TBar *late = addBar("late");
     graph->CalculateLayout();
 
-    perform(gesture, early);
+    perform(gesture, graph.get(), early->geometry().topLeft());
     QCOMPARE(calls, QStringList());
-    perform(gesture, late);
+    perform(gesture, graph.get(), late->geometry().topLeft());
     QVERIFY(!calls.isEmpty());
     for (const QString &call : calls)
         QVERIFY2(call.contains(QLatin1String(" late")), qPrintable(call));
@@ -171,57 +176,108 @@ void tst_BarEvents::clearedBarRaisesNothing()
 
     connectRecorders();
     graph->show();
-    QPointer<TBar> bar = addBar("cleared");
+    TBar *bar = addBar("cleared");
     graph->CalculateLayout();
+    const QPoint where = bar->geometry().topLeft();
     graph->ClearBars();
 
-    QVERIFY(bar);
-    QVERIFY(bar->isHidden());
-    perform(gesture, bar);
+    perform(gesture, graph.get(), where);
     QCOMPARE(calls, QStringList());
-
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!bar);
 }
 
 void tst_BarEvents::pressHandlerMayClearAndRecreateTheBars()
 {
     int clicks = 0;
     graph->OnBarClick = [&](TBar *) { ++clicks; };
-    QList<QPointer<TBar>> senders;
+    QList<TBar *> senders;
     graph->OnBarMouseDown = [&](TBar *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         senders << sender;
         // What a drill-down does: new bars for the next folder, with the window pumping events
-        // while it measures.
+        // while it measures. The sender is read after both; the sanitizer build catches a bar
+        // freed too early.
         graph->ClearBars();
         for (const char *name : {"x", "y"})
             addBar(QByteArray(name) + sender->StringData);
         QCoreApplication::processEvents();
-        QVERIFY(sender->isHidden());
+        QVERIFY(!graph->FBars.items().empty() && graph->FBars[0] != sender);
         calls << QString::fromUtf8(sender->StringData) << QString::number(sender->Value);
     };
-    QList<QPointer<TBar>> oldBars;
+    QList<TBar *> oldBars;
     for (const char *name : {"a", "b", "c"})
         oldBars << addBar(name);
     graph->CalculateLayout();
 
-    QTest::mouseClick(oldBars[1], Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseClick(graph.get(), Qt::LeftButton, Qt::NoModifier, oldBars[1]->geometry().topLeft() + At);
     QCOMPARE(calls, (QStringList{"b", "1"}));
     QCOMPARE(clicks, 0);
     QCOMPARE(graph->FBars.Count(), 2);
     QCOMPARE(graph->FBars[0]->StringData, QByteArray("xb"));
-    QCOMPARE(graph->MaxValue(), 1.0);
-
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    for (const QPointer<TBar> &old : oldBars)
-        QVERIFY(!old);
+    QCOMPARE(graph->maxValue(), 1.0);
 
     graph->CalculateLayout();
     TBar *fresh = graph->FBars[1];
-    QTest::mouseClick(fresh, Qt::LeftButton, Qt::NoModifier, At);
+    QTest::mouseClick(graph.get(), Qt::LeftButton, Qt::NoModifier, fresh->geometry().topLeft() + At);
     QCOMPARE(senders.size(), 2);
-    QCOMPARE(senders.last().data(), fresh);
+    QCOMPARE(senders.last(), fresh);
     QCOMPARE(calls.mid(2), (QStringList{"yb", "1"}));
+}
+
+void tst_BarEvents::manyBarsAnswerWhereTheyAre_data()
+{
+    QTest::addColumn<int>("index");
+
+    QTest::newRow("first") << 0;
+    QTest::newRow("middle") << 54321;
+    QTest::newRow("last") << 99999;
+}
+
+void tst_BarEvents::manyBarsAnswerWhereTheyAre()
+{
+    QFETCH(int, index);
+
+    connectRecorders();
+    for (int i = 0; i < 100000; ++i)
+        addBar(QByteArray::number(i));
+    graph->CalculateLayout();
+    const QRect bar = graph->FBars[index]->geometry();
+    QCOMPARE(bar.top(), graph->titleHeight() + graph->Margin + index * (graph->BarHeight + graph->BarSpacing));
+
+    perform(Gesture::Click, graph.get(), bar.topLeft());
+    const QString name = QString::number(index);
+    QCOMPARE(calls, (QStringList{"down " + name + " 1 0 7,4", "click " + name}));
+
+    // The spacing below a bar belongs to no bar.
+    calls.clear();
+    QTest::mouseClick(graph.get(), Qt::LeftButton, Qt::NoModifier, bar.bottomLeft() + QPoint(7, 2));
+    QCOMPARE(calls, QStringList());
+}
+
+void tst_BarEvents::handAndHintOnlyOverABar()
+{
+    graph->Title = {QStringLiteral("Folder")};
+    TBar *hinted = graph->AddBar(QStringLiteral("hinted"), 0, 1.0, {}, QStringLiteral("the hint"), nullptr);
+    TBar *plain = addBar("plain");
+    graph->show();
+    QVERIFY(QTest::qWaitForWindowExposed(graph.get()));
+    graph->CalculateLayout();
+
+    auto hoverAt = [&](QPoint at) {
+        QTest::mouseMove(graph.get(), at);
+        QHelpEvent help(QEvent::ToolTip, at, graph->mapToGlobal(at));
+        QApplication::sendEvent(graph.get(), &help);
+    };
+    hoverAt(hinted->geometry().center());
+    QCOMPARE(graph->cursor().shape(), Qt::PointingHandCursor);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), QStringLiteral("the hint"));
+
+    hoverAt(QPoint(graph->Margin + 2, 2));
+    QCOMPARE(graph->cursor().shape(), Qt::ArrowCursor);
+    QTRY_VERIFY(!QToolTip::isVisible());
+
+    hoverAt(plain->geometry().center());
+    QCOMPARE(graph->cursor().shape(), Qt::PointingHandCursor);
+    QVERIFY(!QToolTip::isVisible());
 }
 
 QTEST_MAIN(tst_BarEvents)

@@ -45,12 +45,12 @@ void tst_BarGraphLayout::emptyDesignTimeGraph()
     graph.Title = {QStringLiteral("Double click a location on the left")};
     graph.CalculateLayout();
 
-    QCOMPARE(graph.MaxValue(), 1.0);
+    QCOMPARE(graph.maxValue(), 1.0);
     QCOMPARE(graph.Scale, 406.0);
-    QCOMPARE(graph.TitleHeight(), 22);
-    QCOMPARE(graph.GraphWidth(), 426);
+    QCOMPARE(graph.titleHeight(), 22);
+    QCOMPARE(graph.graphWidth(), 426);
     QCOMPARE(graph.size(), QSize(426, 42));
-    QVERIFY(!graph.LayoutDirty());
+    QVERIFY(!graph.layoutDirty());
 }
 
 void tst_BarGraphLayout::barWidths_data()
@@ -79,7 +79,8 @@ void tst_BarGraphLayout::barWidths()
 
     TBarGraph graph;
     graph.resize(width, 100);
-    graph.CanvasFont() = twelvePixelFont();
+    graph.setFont(twelvePixelFont());
+    graph.labelWidth(QStringLiteral("label"));
     graph.Title = {QStringLiteral("one")};
     for (double value : values)
         graph.AddBar(QStringLiteral("label"), 0, value, {}, {}, nullptr);
@@ -87,12 +88,12 @@ void tst_BarGraphLayout::barWidths()
 
     QCOMPARE(graph.Scale, scale);
     const int titleHeight = 24;
-    QCOMPARE(graph.TitleHeight(), titleHeight);
+    QCOMPARE(graph.titleHeight(), titleHeight);
     QCOMPARE(graph.height(), 25 * int(values.size()) + 20 + titleHeight);
     for (int i = 0; i < graph.FBars.Count(); ++i) {
         const TBar *bar = graph.FBars[i];
         QCOMPARE(bar->geometry(), QRect(11, titleHeight + 10 + 25 * i, windowWidth, 20));
-        QCOMPARE(bar->BarWidth(), painted[i]);
+        QCOMPARE(bar->barWidth(), painted[i]);
     }
 }
 
@@ -102,18 +103,18 @@ void tst_BarGraphLayout::zeroMaximumStaysOneUntilCleared()
     graph.resize(426, 100);
     graph.AddBar(QStringLiteral("empty"), 0, 0.0, {}, {}, nullptr);
     graph.CalculateLayout();
-    QCOMPARE(graph.MaxValue(), 1.0);
+    QCOMPARE(graph.maxValue(), 1.0);
 
     // Added without clearing, a smaller value is measured against the 1.0 left by the layout.
     TBar *half = graph.AddBar(QStringLiteral("half"), 0, 0.5, {}, {}, nullptr);
     graph.CalculateLayout();
-    QCOMPARE(half->BarWidth(), 203);
+    QCOMPARE(half->barWidth(), 203);
 
     graph.ClearBars();
     half = graph.AddBar(QStringLiteral("half"), 0, 0.5, {}, {}, nullptr);
     graph.CalculateLayout();
-    QCOMPARE(graph.MaxValue(), 0.5);
-    QCOMPARE(half->BarWidth(), 406);
+    QCOMPARE(graph.maxValue(), 0.5);
+    QCOMPARE(half->barWidth(), 406);
 }
 
 void tst_BarGraphLayout::addBarDefersLayout()
@@ -124,15 +125,15 @@ void tst_BarGraphLayout::addBarDefersLayout()
     const QSize laidOut = graph.size();
 
     TBar *bar = graph.AddBar(QStringLiteral("label"), 0, 5.0, {}, {}, nullptr);
-    QVERIFY(graph.LayoutDirty());
+    QVERIFY(graph.layoutDirty());
     QCOMPARE(graph.size(), laidOut);
     QCOMPARE(bar->geometry(), QRect(0, 0, 0, 0));
-    QCOMPARE(bar->BarWidth(), 0);
-    QCOMPARE(graph.MaxValue(), 5.0);
+    QCOMPARE(bar->barWidth(), 0);
+    QCOMPARE(graph.maxValue(), 5.0);
 
     graph.ClearBars();
-    QVERIFY(graph.LayoutDirty());
-    QCOMPARE(graph.MaxValue(), 0.0);
+    QVERIFY(graph.layoutDirty());
+    QCOMPARE(graph.maxValue(), 0.0);
     QCOMPARE(graph.FBars.Count(), 0);
 }
 
@@ -160,18 +161,17 @@ void tst_BarGraphLayout::titleHeight()
     for (int i = 0; i < lines; ++i)
         graph.Title << QStringLiteral("line %1").arg(i);
     if (canvas == "measured") {
-        graph.CanvasFont() = graph.font();
-        QVERIFY(graph.CanvasTextWidth(QStringLiteral("12.00 Mb   \u00bb   ")) > 0);
+        QVERIFY(graph.labelWidth(QStringLiteral("12.00 Mb   \u00bb   ")) > 0);
     } else if (canvas == "painted") {
         QImage image(426, 100, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&image);
-        graph.PaintTitle(painter, image.rect());
+        graph.paintTitle(painter, image.rect());
     }
     TBar *first = graph.AddBar(QStringLiteral("label"), 0, 1.0, {}, {}, nullptr);
     graph.CalculateLayout();
 
-    QCOMPARE(graph.TitleHeight(), titleHeight);
-    QCOMPARE(first->y(), titleHeight + graph.Margin);
+    QCOMPARE(graph.titleHeight(), titleHeight);
+    QCOMPARE(first->geometry().y(), titleHeight + graph.Margin);
 }
 
 void tst_BarGraphLayout::barsShowInTheOrderAdded()
@@ -186,7 +186,7 @@ void tst_BarGraphLayout::barsShowInTheOrderAdded()
 
     for (int i = 0; i < graph.FBars.Count(); ++i) {
         QCOMPARE(graph.FBars[i]->Value, expected[i]);
-        QCOMPARE(graph.FBars[i]->y(), graph.TitleHeight() + graph.Margin + i * 25);
+        QCOMPARE(graph.FBars[i]->geometry().y(), graph.titleHeight() + graph.Margin + i * 25);
     }
 }
 
@@ -213,13 +213,13 @@ void tst_BarGraphLayout::sizeChange()
     graph->OnResize = [&] { resizeRaised = true; };
     graph->setGeometry(0, 0, 426, 42);
     host.show();
-    QCOMPARE(graph->GraphWidth(), 426);
+    QCOMPARE(graph->graphWidth(), 426);
     QCOMPARE(graph->Scale, 406.0);
 
     graph->resize(426 + delta, 42);
 
     const int expectedWidth = laysOut ? 426 + delta : 426;
-    QCOMPARE(graph->GraphWidth(), expectedWidth);
+    QCOMPARE(graph->graphWidth(), expectedWidth);
     QCOMPARE(graph->Scale, double(expectedWidth - 20));
     QVERIFY(!resizeRaised);
 }

@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QImage>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QTest>
 
@@ -43,7 +44,7 @@ const QRgb RightEnd = qRgb(249, 251, 255);
 // Renders the bar at the given device pixel ratio onto the background colour.
 QImage render(TBar *bar, qreal ratio)
 {
-    QImage image(bar->size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    QImage image(bar->geometry().size() * ratio, QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
     image.fill(Background);
     QPainter painter(&image);
@@ -76,7 +77,7 @@ QList<int> darkColumns(const QImage &image)
 void tst_BarPaint::init()
 {
     gradients = std::make_unique<TImageList>(256, 1);
-    gradients->Add(CreateBarGradient());
+    gradients->Add(createBarGradient());
     graph = std::make_unique<TBarGraph>();
     QFont font(QStringLiteral("Arial"));
     font.setPixelSize(12);
@@ -110,8 +111,8 @@ void tst_BarPaint::barShowsGradientFrameAndLabel()
     TBar *full = graph->AddBar(QStringLiteral("Wg"), 300, 2.0, {}, {}, nullptr);
     TBar *half = graph->AddBar(QStringLiteral("Wg"), 300, 1.0, {}, {}, nullptr);
     graph->CalculateLayout();
-    QCOMPARE(full->width(), 512);
-    QCOMPARE(half->BarWidth(), 256);
+    QCOMPARE(full->geometry().width(), 512);
+    QCOMPARE(half->barWidth(), 256);
 
     const QImage image = render(full, ratio);
     const int last = 512 * r - 1;
@@ -165,12 +166,15 @@ void tst_BarPaint::barWithoutImageIsBlankButLive()
     TBar *bar = graph->AddBar(QStringLiteral("Wg"), 10, 1.0, {}, {}, nullptr);
     graph->CalculateLayout();
 
-    QImage blank(bar->size(), QImage::Format_ARGB32_Premultiplied);
+    QImage blank(bar->geometry().size(), QImage::Format_ARGB32_Premultiplied);
     blank.fill(Background);
     QCOMPARE(render(bar, 1), blank);
 
-    QCOMPARE(bar->cursor().shape(), Qt::PointingHandCursor);
-    QTest::mousePress(bar, Qt::LeftButton);
+    const QPoint over = bar->geometry().center();
+    QMouseEvent move(QEvent::MouseMove, over, graph->mapToGlobal(over), Qt::NoButton, Qt::NoButton, {});
+    QApplication::sendEvent(graph.get(), &move);
+    QCOMPARE(graph->cursor().shape(), Qt::PointingHandCursor);
+    QTest::mousePress(graph.get(), Qt::LeftButton, {}, bar->geometry().center());
     QCOMPARE(pressed, bar);
 }
 
@@ -179,7 +183,7 @@ void tst_BarPaint::zeroBarDrawsOnlyItsLabel()
     TBar *bar = graph->AddBar(QStringLiteral("Wg"), 10, 0.0, {}, {}, nullptr);
     graph->AddBar(QStringLiteral("Wg"), 10, 0.0, {}, {}, nullptr);
     graph->CalculateLayout();
-    QCOMPARE(bar->width(), 512);
+    QCOMPARE(bar->geometry().width(), 512);
 
     const QImage image = render(bar, 1);
     bool labelDrawn = false;
@@ -230,17 +234,19 @@ void tst_BarPaint::paintEventLaysOutFirst()
     graph->resize(426, 42);
     graph->Title = {QStringLiteral("Folder")};
     TBar *bar = graph->AddBar(QStringLiteral("Wg"), 10, 1.0, {}, {}, nullptr);
-    QVERIFY(graph->LayoutDirty());
+    QVERIFY(graph->layoutDirty());
 
     const QImage shot = graph->grab().toImage();
 
-    QVERIFY(!graph->LayoutDirty());
+    QVERIFY(!graph->layoutDirty());
     QCOMPARE(bar->geometry(), QRect(11, 32, 406, 20));
     // The bar was painted where the layout placed it, inside the same paint.
     const QRgb inside = shot.pixel(11 + 200, 32 + 1);
     QCOMPARE(qBlue(inside), 255);
     QVERIFY(qRed(inside) > 127 && qRed(inside) < 249);
-    QCOMPARE(graph->CanvasFont().pixelSize(), 14);
+    // The paint left the 14-pixel title font on the canvas, which the next layout measures.
+    graph->CalculateLayout();
+    QCOMPARE(graph->titleHeight(), 2 * 14);
 }
 
 void tst_BarPaint::labelTop_data()
@@ -261,7 +267,7 @@ void tst_BarPaint::labelTop()
     QFETCH(int, textHeight);
     QFETCH(int, top);
 
-    QCOMPARE(TBar::LabelTop(barHeight, textHeight), top);
+    QCOMPARE(TBar::labelTop(barHeight, textHeight), top);
 }
 
 void tst_BarPaint::titleLinesSitOnWhiteCells_data()
@@ -280,12 +286,12 @@ void tst_BarPaint::titleLinesSitOnWhiteCells()
     image.fill(Background);
     {
         QPainter painter(&image);
-        graph->PaintTitle(painter, QRect(0, 0, 532, 100));
+        graph->paintTitle(painter, QRect(0, 0, 532, 100));
     }
 
-    const QFont title = graph->CanvasFont();
-    QVERIFY(title.bold());
-    QCOMPARE(title.pixelSize(), 14);
+    QFont title = graph->font();
+    title.setPixelSize(14);
+    title.setBold(true);
 
     const QFontMetrics metrics(title);
     const int top = graph->Margin / 2;

@@ -72,7 +72,7 @@ void tst_BarParts::maxValue()
 
 void tst_BarParts::gradientRamp()
 {
-    const QImage gradient = CreateBarGradient();
+    const QImage gradient = createBarGradient();
     QCOMPARE(gradient.size(), QSize(256, 1));
     QVERIFY(!gradient.hasAlphaChannel());
     QCOMPARE(gradient.pixel(0, 0), qRgb(127, 178, 255));
@@ -88,7 +88,7 @@ void tst_BarParts::gradientRamp()
 void tst_BarParts::imageListCopiesByIndex()
 {
     TImageList list(256, 1);
-    QCOMPARE(list.Add(CreateBarGradient()), 0);
+    QCOMPARE(list.Add(createBarGradient()), 0);
     QImage other(256, 1, QImage::Format_RGB32);
     other.fill(Qt::red);
     QCOMPARE(list.Add(other), 1);
@@ -98,10 +98,10 @@ void tst_BarParts::imageListCopiesByIndex()
     QVERIFY(list.GetBitmap(1, copy));
     QCOMPARE(copy, other);
     QVERIFY(list.GetBitmap(0, copy));
-    QCOMPARE(copy, CreateBarGradient());
+    QCOMPARE(copy, createBarGradient());
     QVERIFY(!list.GetBitmap(2, copy));
     QVERIFY(!list.GetBitmap(-1, copy));
-    QCOMPARE(copy, CreateBarGradient());
+    QCOMPARE(copy, createBarGradient());
 }
 
 void tst_BarParts::imageListRefusesOtherSizes()
