@@ -1,34 +1,35 @@
 #include "app/FolderTree.h"
 
+#include "app/FolderModel.h"
+
 #include <QFile>
-#include <QFileInfo>
-#include <QFileSystemModel>
 #include <QHeaderView>
 #include <QTimer>
 
 FolderTree::FolderTree(QWidget *parent)
-    : QTreeView(parent), m_model(new QFileSystemModel(this))
+    : QTreeView(parent), m_model(new FolderModel(this))
 {
-    m_model->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
-    m_model->setReadOnly(true);
-    m_model->setRootPath(QStringLiteral("/"));
     setModel(m_model);
-    for (int column = 1; column < m_model->columnCount(); ++column)
-        hideColumn(column);
     header()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setExpandsOnDoubleClick(false);
     setRootIsDecorated(false);
     setIndentation(19);
     setFrameShape(QFrame::NoFrame);
-    expand(m_model->index(QStringLiteral("/")));
-    setCurrentIndex(m_model->index(QStringLiteral("/")));
-    // The model lists folders in the background: until the chosen folder's own rows are listed
-    // the view may be too short to bring it to the top.
-    connect(m_model, &QFileSystemModel::directoryLoaded, this, [this](const QString &folder) {
+    // A folder of many subfolders is many rows; with one row height the view need not measure
+    // each of them.
+    setUniformRowHeights(true);
+    connect(this, &QTreeView::expanded, m_model, &FolderModel::watch);
+    connect(this, &QTreeView::collapsed, m_model, &FolderModel::unwatch);
+    const QModelIndex top = m_model->index(0, 0);
+    expand(top);
+    setCurrentIndex(top);
+    // Folders are listed in the background: until the chosen folder's own rows are listed the
+    // view may be too short to bring it to the top, and rows listed above it push it down.
+    connect(m_model, &FolderModel::folderListed, this, [this](const QString &folder) {
         if (m_pendingTop.isEmpty())
             return;
-        scrollTo(m_model->index(m_pendingTop), QAbstractItemView::PositionAtTop);
+        scrollTo(m_model->pathIndex(m_pendingTop), QAbstractItemView::PositionAtTop);
         if (folder == m_pendingTop)
             m_pendingTop.clear();
     });
@@ -45,13 +46,11 @@ std::string FolderTree::SelectedPath() const
 void FolderTree::NavigateTo(const std::string &path)
 {
     const QString folder = QFile::decodeName(QByteArray::fromStdString(path));
-    const QModelIndex index = m_model->index(folder);
-    if (!index.isValid())
-        return;
+    const QModelIndex index = m_model->ensurePath(folder);
     // Rows still being listed: try again when they are, but not for long, so that a later
     // listing cannot move the view away from where the user scrolled it.
-    m_pendingTop = folder;
-    QTimer::singleShot(3000, this, [this, folder] {
+    m_pendingTop = m_model->filePath(index);
+    QTimer::singleShot(3000, this, [this, folder = m_pendingTop] {
         if (m_pendingTop == folder)
             m_pendingTop.clear();
     });

@@ -4,14 +4,17 @@
 
 #include <string>
 
-class QFileSystemModel;
+class FolderModel;
 
-// The folder tree: the file system from "/", folders only, hidden ones included, following
-// changes on disk by itself. Nodes are never renamed in place.
+// The folder tree: the file system from "/", folders only, hidden ones included. Folders are
+// listed in the background, and expanded ones follow changes on disk. Nodes are never renamed
+// in place.
 class FolderTree : public QTreeView {
     Q_OBJECT
 public:
     explicit FolderTree(QWidget *parent = nullptr);
+
+    FolderModel *folderModel() const { return m_model; }
 
     // The path of the selected folder as bytes; empty when nothing is selected.
     std::string SelectedPath() const;
@@ -21,6 +24,6 @@ public:
     void ExpandSelected();
 
 private:
-    QFileSystemModel *m_model;
+    FolderModel *m_model;
     QString m_pendingTop; // the folder to scroll to the top once its parent's rows are loaded
 };

@@ -1,0 +1,324 @@
+#include "app/FolderModel.h"
+
+#include "platform/FolderListing.h"
+
+#include <QFile>
+#include <QFileIconProvider>
+#include <QFileSystemWatcher>
+
+#include <algorithm>
+#include <mutex>
+#include <thread>
+
+struct FolderModel::Node
+{
+    QString name;
+    Node *parent = nullptr;
+    // Sorted by folderOrder, names unique, so a row is found by its name.
+    std::vector<std::unique_ptr<Node>> children;
+    enum class State { Unlisted, Listing, Listed } state = State::Unlisted;
+    int watchCount = 0;
+};
+
+namespace {
+
+// Case-insensitive, then by code point, so that names differing only in case keep one order.
+bool folderOrder(const QString &a, const QString &b)
+{
+    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
+    return folded != 0 ? folded < 0 : a < b;
+}
+
+} // namespace
+
+// Where listing threads deliver: a thread may finish after the model is gone, and must then
+// deliver nowhere.
+class FolderModel::Mailbox
+{
+public:
+    explicit Mailbox(FolderModel *receiver)
+        : m_receiver(receiver)
+    {
+    }
+
+    void close()
+    {
+        const std::lock_guard lock(m_mutex);
+        m_receiver = nullptr;
+    }
+
+    void post(const QString &path, const QStringList &names)
+    {
+        const std::lock_guard lock(m_mutex);
+        if (!m_receiver)
+            return;
+        FolderModel *receiver = m_receiver;
+        // Queued, the call is dropped if the model is destroyed before the GUI thread gets to it.
+        QMetaObject::invokeMethod(
+            receiver, [receiver, path, names] { receiver->takeListing(path, names); }, Qt::QueuedConnection);
+    }
+
+private:
+    std::mutex m_mutex;
+    FolderModel *m_receiver;
+};
+
+FolderModel::FolderModel(QObject *parent)
+    : QAbstractItemModel(parent)
+    , m_root(std::make_unique<Node>())
+    , m_mailbox(std::make_shared<Mailbox>(this))
+    , m_watcher(new QFileSystemWatcher(this))
+    , m_folderIcon(QFileIconProvider().icon(QAbstractFileIconProvider::Folder))
+{
+    auto top = std::make_unique<Node>();
+    top->name = QStringLiteral("/");
+    top->parent = m_root.get();
+    m_root->children.push_back(std::move(top));
+    m_root->state = Node::State::Listed;
+    connect(m_watcher, &QFileSystemWatcher::directoryChanged, this, &FolderModel::relist);
+}
+
+FolderModel::~FolderModel()
+{
+    m_mailbox->close();
+}
+
+FolderModel::Node *FolderModel::nodeOf(const QModelIndex &index) const
+{
+    return index.isValid() ? static_cast<Node *>(index.internalPointer()) : m_root.get();
+}
+
+QModelIndex FolderModel::indexOf(Node *node) const
+{
+    if (node == m_root.get())
+        return {};
+    const auto &siblings = node->parent->children;
+    const auto at = std::lower_bound(siblings.begin(), siblings.end(), node->name,
+                                     [](const std::unique_ptr<Node> &n, const QString &name) {
+                                         return folderOrder(n->name, name);
+                                     });
+    return createIndex(static_cast<int>(at - siblings.begin()), 0, node);
+}
+
+QModelIndex FolderModel::index(int row, int column, const QModelIndex &parent) const
+{
+    const Node *node = nodeOf(parent);
+    if (column != 0 || row < 0 || static_cast<std::size_t>(row) >= node->children.size())
+        return {};
+    return createIndex(row, column, node->children[static_cast<std::size_t>(row)].get());
+}
+
+QModelIndex FolderModel::parent(const QModelIndex &child) const
+{
+    return child.isValid() ? indexOf(nodeOf(child)->parent) : QModelIndex();
+}
+
+int FolderModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.column() > 0 ? 0 : static_cast<int>(nodeOf(parent)->children.size());
+}
+
+int FolderModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool FolderModel::hasChildren(const QModelIndex &parent) const
+{
+    // Until it is listed a folder may hold folders: it shows an expander, as a shell tree does.
+    const Node *node = nodeOf(parent);
+    return node->state != Node::State::Listed || !node->children.empty();
+}
+
+bool FolderModel::canFetchMore(const QModelIndex &parent) const
+{
+    return nodeOf(parent)->state == Node::State::Unlisted;
+}
+
+void FolderModel::fetchMore(const QModelIndex &parent)
+{
+    Node *node = nodeOf(parent);
+    if (node->state == Node::State::Unlisted)
+        list(node);
+}
+
+QVariant FolderModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    if (role == Qt::DisplayRole)
+        return nodeOf(index)->name;
+    if (role == Qt::DecorationRole)
+        return m_folderIcon;
+    return {};
+}
+
+Qt::ItemFlags FolderModel::flags(const QModelIndex &index) const
+{
+    return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
+}
+
+QString FolderModel::filePath(const QModelIndex &index) const
+{
+    QStringList names;
+    for (const Node *node = nodeOf(index); node->parent && node->parent != m_root.get(); node = node->parent)
+        names.prepend(node->name);
+    if (!index.isValid())
+        return {};
+    return QLatin1Char('/') + names.join(QLatin1Char('/'));
+}
+
+FolderModel::Node *FolderModel::findPath(const QString &path) const
+{
+    Node *node = m_root->children.front().get();
+    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        auto &children = node->children;
+        const auto at = std::lower_bound(children.begin(), children.end(), name,
+                                         [](const std::unique_ptr<Node> &n, const QString &key) {
+                                             return folderOrder(n->name, key);
+                                         });
+        if (at == children.end() || (*at)->name != name)
+            return nullptr;
+        node = at->get();
+    }
+    return node;
+}
+
+QModelIndex FolderModel::pathIndex(const QString &path) const
+{
+    Node *node = findPath(path);
+    return node ? indexOf(node) : QModelIndex();
+}
+
+QModelIndex FolderModel::ensurePath(const QString &path)
+{
+    Node *node = m_root->children.front().get();
+    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        if (node->state == Node::State::Unlisted)
+            list(node);
+        auto &children = node->children;
+        const auto at = std::lower_bound(children.begin(), children.end(), name,
+                                         [](const std::unique_ptr<Node> &n, const QString &key) {
+                                             return folderOrder(n->name, key);
+                                         });
+        if (at == children.end() || (*at)->name != name) {
+            const int row = static_cast<int>(at - children.begin());
+            beginInsertRows(indexOf(node), row, row);
+            auto child = std::make_unique<Node>();
+            child->name = name;
+            child->parent = node;
+            node = children.insert(at, std::move(child))->get();
+            endInsertRows();
+        } else {
+            node = at->get();
+        }
+    }
+    return indexOf(node);
+}
+
+void FolderModel::list(Node *node)
+{
+    node->state = Node::State::Listing;
+    const QString path = filePath(indexOf(node));
+    // A detached thread: a listing that hangs (a dead network mount) must hold up neither the
+    // window nor the program's exit.
+    std::thread([mailbox = m_mailbox, path] {
+        QStringList names;
+        for (const std::string &name : platform::listSubfolders(QFile::encodeName(path).constData()))
+            names << QFile::decodeName(QByteArray::fromStdString(name));
+        std::sort(names.begin(), names.end(), folderOrder);
+        mailbox->post(path, names);
+    }).detach();
+}
+
+void FolderModel::takeListing(const QString &path, const QStringList &names)
+{
+    Node *node = findPath(path);
+    if (!node)
+        return;
+    const QModelIndex parent = indexOf(node);
+    auto &children = node->children;
+
+    // Rows whose folder is gone, from the last up so that the earlier rows keep their numbers.
+    for (int row = static_cast<int>(children.size()) - 1; row >= 0; --row) {
+        const QString &name = children[static_cast<std::size_t>(row)]->name;
+        const auto found = std::lower_bound(names.begin(), names.end(), name, folderOrder);
+        if (found != names.end() && *found == name)
+            continue;
+        std::vector<Node *> below{children[static_cast<std::size_t>(row)].get()};
+        while (!below.empty()) {
+            Node *gone = below.back();
+            below.pop_back();
+            if (gone->watchCount > 0)
+                m_watcher->removePath(filePath(indexOf(gone)));
+            for (const auto &child : gone->children)
+                below.push_back(child.get());
+        }
+        beginRemoveRows(parent, row, row);
+        children.erase(children.begin() + row);
+        endRemoveRows();
+    }
+
+    // New folders, in runs between the rows that stay.
+    std::size_t kept = 0;
+    for (qsizetype first = 0; first < names.size();) {
+        if (kept < children.size() && children[kept]->name == names[first]) {
+            ++kept;
+            ++first;
+            continue;
+        }
+        qsizetype end = first;
+        while (end < names.size() && !(kept < children.size() && children[kept]->name == names[end]))
+            ++end;
+        const int row = static_cast<int>(kept);
+        beginInsertRows(parent, row, row + static_cast<int>(end - first) - 1);
+        std::vector<std::unique_ptr<Node>> run;
+        run.reserve(static_cast<std::size_t>(end - first));
+        for (qsizetype i = first; i < end; ++i) {
+            auto child = std::make_unique<Node>();
+            child->name = names[i];
+            child->parent = node;
+            run.push_back(std::move(child));
+        }
+        children.insert(children.begin() + row, std::make_move_iterator(run.begin()),
+                        std::make_move_iterator(run.end()));
+        endInsertRows();
+        kept += run.size();
+        first = end;
+    }
+
+    const bool wasListed = node->state == Node::State::Listed;
+    node->state = Node::State::Listed;
+    if (!wasListed && children.empty()) {
+        // The expander of a folder with no subfolders goes.
+        emit dataChanged(parent, parent);
+    }
+    emit folderListed(path);
+    if (m_relistAfter.remove(path))
+        list(node);
+}
+
+void FolderModel::relist(const QString &path)
+{
+    Node *node = findPath(path);
+    if (!node)
+        return;
+    if (node->state == Node::State::Listing)
+        m_relistAfter.insert(path);
+    else
+        list(node);
+}
+
+void FolderModel::watch(const QModelIndex &index)
+{
+    Node *node = nodeOf(index);
+    if (node != m_root.get() && node->watchCount++ == 0)
+        m_watcher->addPath(filePath(index));
+}
+
+void FolderModel::unwatch(const QModelIndex &index)
+{
+    Node *node = nodeOf(index);
+    if (node != m_root.get() && node->watchCount > 0 && --node->watchCount == 0)
+        m_watcher->removePath(filePath(index));
+}

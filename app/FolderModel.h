@@ -1,0 +1,69 @@
+#pragma once
+
+#include <QAbstractItemModel>
+#include <QIcon>
+#include <QSet>
+#include <QStringList>
+
+#include <memory>
+#include <vector>
+
+class QFileSystemWatcher;
+
+// The folders of the file system from "/" as a tree, listed on demand off the GUI thread. Only
+// folders are listed, and only by reading their directory: the GUI thread never touches the
+// disk, and no file is ever opened, so a slow or blocking entry cannot hold the window. Every
+// row shows one folder icon. Folders that watch() was called for follow changes on disk.
+class FolderModel : public QAbstractItemModel
+{
+    Q_OBJECT
+
+public:
+    explicit FolderModel(QObject *parent = nullptr);
+    ~FolderModel() override;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    bool canFetchMore(const QModelIndex &parent) const override;
+    void fetchMore(const QModelIndex &parent) override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+    QString filePath(const QModelIndex &index) const;
+
+    // The row of an absolute path, made at once along with the rows above it, even where their
+    // folders are still being listed; a listing that finds no such folder takes the row away.
+    QModelIndex ensurePath(const QString &path);
+
+    // The row of an absolute path as listed so far; invalid when there is none.
+    QModelIndex pathIndex(const QString &path) const;
+
+    // Follows changes of the folder on disk until unwatch(); both nest.
+    void watch(const QModelIndex &index);
+    void unwatch(const QModelIndex &index);
+
+signals:
+    // The folder's rows now match its listing.
+    void folderListed(const QString &path);
+
+private:
+    struct Node;
+    class Mailbox;
+
+    Node *nodeOf(const QModelIndex &index) const;
+    QModelIndex indexOf(Node *node) const;
+    Node *findPath(const QString &path) const;
+    void list(Node *node);
+    void takeListing(const QString &path, const QStringList &names);
+    void relist(const QString &path);
+
+    std::unique_ptr<Node> m_root;
+    std::shared_ptr<Mailbox> m_mailbox;
+    QFileSystemWatcher *m_watcher;
+    QIcon m_folderIcon;
+    // Folders listed once more as soon as their listing in flight has arrived.
+    QSet<QString> m_relistAfter;
+};
