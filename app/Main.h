@@ -116,6 +116,9 @@ private:
 
     FilterFileSnapshot m_filterFile;
     bool m_filterSaveFailed = false; // a close was refused because the list could not be saved
+    // Set once a close is accepted: a scan started after it (a timer that was already due)
+    // would clear the cancel flag and walk on for a window that is gone.
+    bool m_closed = false;
 };
 
 template <class Command> void TfrmDirweight::run(Command command)

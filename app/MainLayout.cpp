@@ -157,6 +157,8 @@ void TfrmDirweight::createStatusPanel()
     panStatus->setFixedHeight(46);
     panStatus->hide();
     lblCurrentFolder = new QLabel(panStatus);
+    // Folder names are shown as they are, never read as markup.
+    lblCurrentFolder->setTextFormat(Qt::PlainText);
     lblCurrentFolder->setFont(fontOf(QStringLiteral("Arial Narrow"), 13));
     // The panel's layout must not follow each new folder name: that would lay out the whole
     // window again for every subfolder measured.

@@ -115,6 +115,7 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
     }
     // A scan in progress stops, so the program ends promptly.
     FEngine.FCancelScan = true;
+    m_closed = true;
     event->accept();
 }
 

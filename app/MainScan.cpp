@@ -4,6 +4,7 @@
 #include "controls/BarGraph.h"
 #include "engine/Scan.h"
 #include "platform/DirReader.h"
+#include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
 #include <QApplication>
@@ -54,6 +55,8 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
                                      const QString &FilterName)
 {
     LastFunctionName = "RefreshForFolder";
+    if (m_closed)
+        return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShellTreeView1->setEnabled(false);
     ScrollBox1->setEnabled(false);
@@ -85,6 +88,10 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
     BarGraph1->Title = result.title;
     BarGraph1->ClearBars();
     for (const ScanBar &bar : result.bars) {
+        // A close request while many bars are made ends the showing: the window is going.
+        platform::PumpEvents();
+        if (FEngine.FCancelScan)
+            break;
         BarGraph1->AddBar(bar.label, 100 - BarGraph1->labelWidth(bar.sizeColumn), bar.value,
                           QByteArray::fromStdString(bar.stringData), QString(), nullptr);
     }

@@ -6,7 +6,30 @@
 #include "platform/EventPump.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+
+namespace {
+
+QtMessageHandler g_qtMessages = nullptr;
+
+// Qt aborts with advice to reinstall when no display can be opened; the user needs to hear that
+// there is no display and what works without one. Until the application stands, the platform
+// plugin's own complaints are left out and a fatal one ends the program with that line.
+void messageWhileStarting(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    if (type == QtFatalMsg) {
+        std::fputs("dirweight: no display could be opened; to see a folder's sizes in a terminal, run "
+                   "dirweight-report FOLDER\n",
+                   stderr);
+        std::_Exit(1);
+    }
+    const bool platformPlugin = context.category && std::strncmp(context.category, "qt.qpa.", 7) == 0;
+    if (!platformPlugin && g_qtMessages)
+        g_qtMessages(type, context, message);
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -18,9 +41,11 @@ int main(int argc, char **argv)
         std::puts("Usage: dirweight [FOLDER]  shows how FOLDER's size divides among its subfolders");
         return 0;
     }
+    g_qtMessages = qInstallMessageHandler(messageWhileStarting);
     TApplication app(argc, argv);
+    qInstallMessageHandler(g_qtMessages);
+    // No display name: the window manager would show it after every title.
     TApplication::setApplicationName(QStringLiteral("dirweight"));
-    TApplication::setApplicationDisplayName(QStringLiteral("Dirweight"));
     platform::RaiseOpenFileLimit();
     TApplication::setStyle(new InstantToolTips);
     // The window repaints and Cancel acts while a scan walks the disk.

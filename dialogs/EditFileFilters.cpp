@@ -48,6 +48,8 @@ TfrmEditFileFilters::TfrmEditFileFilters(QWidget *parent)
     lblMessage = new QLabel(this);
     lblMessage->setObjectName(QStringLiteral("lblMessage"));
     lblMessage->setWordWrap(true);
+    // The message quotes filter names, which are shown as they are, never read as markup.
+    lblMessage->setTextFormat(Qt::PlainText);
     lblMessage->setContentsMargins(8, 4, 8, 0);
     lblMessage->hide();
 

@@ -382,6 +382,62 @@ private slots:
         QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Cancelled"));
         QVERIFY(QFile::exists(config.filterFile()));
     }
+
+    void closingWhileTheBarsAreMadeStopsMakingThem()
+    {
+        ConfigFolder config;
+        Tree t;
+        for (int i = 0; i < 50; ++i)
+            t.file("A/" + QByteArray::number(i) + "/x", 100);
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        // The measured result has its three title lines; the scan's status shows only one.
+        platform::SetPumpHook([&] {
+            if (w->isVisible() && w->BarGraph1->Title.size() == 3)
+                w->close();
+        });
+        w->actFindSizesExecute();
+        QVERIFY(!w->isVisible());
+        QCOMPARE(w->BarGraph1->Title.last().left(11), QStringLiteral("Total Size:"));
+        QVERIFY2(w->BarGraph1->FBars.Count() < 50, qPrintable(QString::number(w->BarGraph1->FBars.Count())));
+    }
+
+    void noScanStartsAfterTheWindowIsClosed()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/a/x", 100);
+        auto w = newWindow({t.path("A")});
+        w->show();
+        QVERIFY(w->tmrParamExecute->isActive());
+        w->close();
+        w->tmrParamExecuteTimer();
+        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+        QCOMPARE(w->BarGraph1->FBars.Count(), 0);
+    }
+
+    void folderNamedLikeMarkupShowsAsText()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/<br><br><br>tall/x", 100);
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        QString shown;
+        int height = 0;
+        platform::SetPumpHook([&] {
+            if (!w->lblCurrentFolder->text().contains(QLatin1String("<br>")))
+                return;
+            shown = w->lblCurrentFolder->text();
+            height = w->lblCurrentFolder->sizeHint().height();
+        });
+        w->actFindSizesExecute();
+        QCOMPARE(shown, QString::fromStdString(t.path("A/<br><br><br>tall")));
+        // As markup the line breaks would make the label four lines tall.
+        QVERIFY2(height < 2 * QFontMetrics(w->lblCurrentFolder->font()).height(), qPrintable(QString::number(height)));
+    }
 };
 
 QTEST_MAIN(TestMainWindow)

@@ -5,13 +5,18 @@
 
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QImage>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cmath>
+#include <string>
+
+#include <sys/stat.h>
 
 namespace {
 
@@ -26,15 +31,52 @@ QProcessEnvironment displayEnvironment(const QString &display)
     return env;
 }
 
-// The id of the program's visible main window, or 0 when none is shown.
-unsigned long findMainWindow(const QString &display)
+// The id of a visible window whose title matches the pattern, or 0 when none is shown.
+unsigned long findWindow(const QString &display, const QString &pattern)
 {
     QProcess search;
     search.setProcessEnvironment(displayEnvironment(display));
     search.start(QStringLiteral("xdotool"), {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"),
-                                              QStringLiteral("^Dirweight \\(v1\\.4\\)$")});
+                                              pattern});
     search.waitForFinished(30000);
     return search.readAllStandardOutput().split('\n').constFirst().toULong();
+}
+
+// The title the window manager shows: the UTF-8 name where the window sets one.
+QString shownTitle(const QString &display, unsigned long window)
+{
+    QProcess name;
+    name.setProcessEnvironment(displayEnvironment(display));
+    name.start(QStringLiteral("xdotool"), {QStringLiteral("getwindowname"), QString::number(window)});
+    name.waitForFinished(30000);
+    return QString::fromUtf8(name.readAllStandardOutput()).trimmed();
+}
+
+// The program on display with the given configuration folder, sanitizer leak checks off.
+void startProgram(QProcess &app, const QString &display, const QString &config, const QStringList &arguments)
+{
+    QProcessEnvironment env = displayEnvironment(display);
+    env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
+    // Under X the system's D-Bus library keeps an allocation to the end, which LeakSanitizer
+    // would turn into exit status 1; the program's own leaks are left to the unit tests.
+    QStringList asan = env.value(QStringLiteral("ASAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
+    asan << QStringLiteral("detect_leaks=0");
+    env.insert(QStringLiteral("ASAN_OPTIONS"), asan.join(QLatin1Char(':')));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(DIRWEIGHT_APP), arguments);
+}
+
+unsigned long waitForWindow(QProcess &app, const QString &display, const QString &pattern)
+{
+    const QDeadlineTimer deadline(PatienceMs);
+    unsigned long window = 0;
+    while (!window && !deadline.hasExpired() && app.state() == QProcess::Running) {
+        window = findWindow(display, pattern);
+        if (!window)
+            QTest::qWait(100);
+    }
+    return window;
 }
 
 QImage screenshot(const QString &display, unsigned long window)
@@ -52,6 +94,10 @@ class TestWindow : public QObject {
     Q_OBJECT
 
 private slots:
+    void closeDuringAScanOfManySubfoldersEndsPromptly();
+    void errorDialogTitleIsExact();
+    void withoutADisplayTellsHowToGetTheReport();
+
     void drawsBarsLargestFirstAndLeavesUnchangedFiltersOnClose()
     {
         const VirtualDisplay display;
@@ -72,27 +118,13 @@ private slots:
         filters.close();
 
         QProcess app;
-        QProcessEnvironment env = displayEnvironment(display.name());
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
-        env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
-        // Under X the system's D-Bus library keeps an allocation to the end, which LeakSanitizer
-        // would turn into exit status 1; the program's own leaks are left to the unit tests.
-        QStringList asan = env.value(QStringLiteral("ASAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-        asan << QStringLiteral("detect_leaks=0");
-        env.insert(QStringLiteral("ASAN_OPTIONS"), asan.join(QLatin1Char(':')));
-        app.setProcessEnvironment(env);
         app.setProcessChannelMode(QProcess::ForwardedChannels);
-        app.start(QStringLiteral(DIRWEIGHT_APP), {QString::fromStdString(tree.path("Scan"))});
+        startProgram(app, display.name(), config.path(), {QString::fromStdString(tree.path("Scan"))});
         QVERIFY(app.waitForStarted());
-
-        const QDeadlineTimer deadline(PatienceMs);
-        unsigned long window = 0;
-        while (!window && !deadline.hasExpired() && app.state() == QProcess::Running) {
-            window = findMainWindow(display.name());
-            if (!window)
-                QTest::qWait(200);
-        }
+        const unsigned long window = waitForWindow(app, display.name(), QStringLiteral("^Dirweight \\(v1\\.4\\)"));
         QVERIFY2(window, "the main window did not appear");
+        QCOMPARE(shownTitle(display.name(), window), QStringLiteral("Dirweight (v1.4)"));
+        const QDeadlineTimer deadline(PatienceMs);
 
         // The scan is over once the three bars are drawn and the picture stops changing.
         QImage previous;
@@ -120,6 +152,76 @@ private slots:
         QCOMPARE(filters.readAll(), QByteArray("Pictures=*.jpg;*.png\nMusic=*.mp3\n"));
     }
 };
+
+void TestWindow::closeDuringAScanOfManySubfoldersEndsPromptly()
+{
+    const VirtualDisplay display;
+    QVERIFY2(!display.name().isEmpty(), "Xvfb did not start");
+    // In memory where the system offers it: 60,000 folders on disk take seconds to make and remove.
+    const QString shm = QStringLiteral("/dev/shm");
+    QTemporaryDir tree((QFileInfo(shm).isWritable() ? shm : QDir::tempPath()) + QStringLiteral("/dirweight-e2e-XXXXXX"));
+    QVERIFY(tree.isValid());
+    const std::string wide = QFile::encodeName(tree.path()).toStdString();
+    for (int i = 0; i < 60000; ++i)
+        QVERIFY(mkdir((wide + "/d" + std::to_string(i)).c_str(), 0755) == 0);
+    QTemporaryDir config;
+
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    startProgram(app, display.name(), config.path(), {QString::fromStdString(wide)});
+    QVERIFY(app.waitForStarted());
+    const unsigned long window = waitForWindow(app, display.name(), QStringLiteral("^Dirweight \\(v1\\.4\\)"));
+    QVERIFY2(window, "the main window did not appear");
+    // The scan starts as the window shows and, built with sanitizers, takes seconds over 60,000
+    // folders: a second later it is well under way.
+    QTest::qWait(1000);
+
+    QElapsedTimer sinceRequest;
+    sinceRequest.start();
+    QVERIFY(SendCloseRequest(display.name(), window));
+    QVERIFY2(app.waitForFinished(PatienceMs), "the program did not end after the close request");
+    const qint64 ms = sinceRequest.elapsed();
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 0);
+    QVERIFY2(ms <= 500, qPrintable(QStringLiteral("the program ended %1 ms after the close request").arg(ms)));
+}
+
+void TestWindow::errorDialogTitleIsExact()
+{
+    const VirtualDisplay display;
+    QVERIFY2(!display.name().isEmpty(), "Xvfb did not start");
+    // A folder where the filter file belongs cannot be read: the window reports it at start-up.
+    QTemporaryDir config;
+    QVERIFY(QDir(config.path()).mkpath(QStringLiteral("dirweight/DirweightFilters.txt")));
+
+    QProcess app;
+    startProgram(app, display.name(), config.path(), {});
+    QVERIFY(app.waitForStarted());
+    const unsigned long dialog = waitForWindow(app, display.name(), QStringLiteral("^Unexpected Error"));
+    QVERIFY2(dialog, "the error dialog did not appear");
+    QCOMPARE(shownTitle(display.name(), dialog), QStringLiteral("Unexpected Error"));
+    app.kill();
+    app.waitForFinished(PatienceMs);
+}
+
+void TestWindow::withoutADisplayTellsHowToGetTheReport()
+{
+    QProcess app;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    // A display that no server answers.
+    env.insert(QStringLiteral("DISPLAY"), QStringLiteral(":65000"));
+    env.remove(QStringLiteral("WAYLAND_DISPLAY"));
+    env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+    app.setProcessEnvironment(env);
+    app.start(QStringLiteral(DIRWEIGHT_APP), {QStringLiteral("/")});
+    QVERIFY(app.waitForFinished(PatienceMs));
+    QCOMPARE(app.exitStatus(), QProcess::NormalExit);
+    QCOMPARE(app.exitCode(), 1);
+    const QStringList lines = QString::fromLocal8Bit(app.readAllStandardError()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QCOMPARE(lines.size(), 1);
+    QVERIFY2(lines[0].contains(QLatin1String("dirweight-report FOLDER")), qPrintable(lines[0]));
+    QVERIFY(app.readAllStandardOutput().isEmpty());
+}
 
 QTEST_GUILESS_MAIN(TestWindow)
 #include "tst_e2e_window.moc"
