@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs commands in turns (round-robin, so drift hits all alike) with the page cache warm and
 prints each one's median wall and CPU seconds, peak RSS and ratio to its floor. A command that
-prints a line "scan seconds: S" is timed by that S (its own start-up left out). Peak RSS below
+prints a line "scan seconds: S" is timed by that S (its own start-up left out); one that prints
+"longest stall ms: M" also gets the median of M, the longest its GUI thread left events waiting. Peak RSS below
 the measuring Python's own size reads as that size.
 Usage: measure.py ROUNDS < list, one command a line: NAME<TAB>FLOOR-NAME<TAB>shell words..."""
 import os
@@ -27,10 +28,13 @@ def run(argv):
     wall = time.perf_counter() - start
     if os.waitstatus_to_exitcode(status) != 0:
         sys.exit("failed: %s" % " ".join(argv))
+    stall = None
     for line in out.decode(errors="replace").splitlines():
         if line.startswith("scan seconds: "):
             wall = float(line.split(": ")[1])
-    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0
+        if line.startswith("longest stall ms: "):
+            stall = float(line.split(": ")[1])
+    return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, stall
 
 
 for _, _, argv in commands:  # warm the page cache and the dentry cache
@@ -46,3 +50,7 @@ for name, floor, _ in commands:
     wall, cpu, rss = medians[name]
     ratio = wall / medians[floor][0] if floor in medians else float("nan")
     print("%-28s %9.3f %9.3f %10.1f %8.2f" % (name, wall, cpu, rss, ratio))
+for name, _, _ in commands:
+    stalls = [r[3] for r in results[name] if r[3] is not None]
+    if stalls:
+        print("%s: longest GUI stall %.0f ms (median)" % (name, statistics.median(stalls)))

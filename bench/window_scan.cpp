@@ -1,11 +1,13 @@
-// Times one scan through the main window's own path (offscreen, the event pump live) and prints
-// it, so the window can be compared with dirweight-report on the same tree.
+// Times one scan through the main window's own path (offscreen, the event pump live) up to the
+// first paint of its bars, and prints it, so the window can be compared with dirweight-report on
+// the same tree.
 #include "app/Application.h"
 #include "app/Main.h"
 #include "platform/EventPump.h"
 #include "platform/Paths.h"
 
 #include <QEventLoop>
+#include <QScrollArea>
 #include <QTimer>
 
 #include <chrono>
@@ -30,6 +32,7 @@ int main(int argc, char **argv)
     window.FWorkingPath = platform::MakeAbsolute(argv[1]);
     const auto start = std::chrono::steady_clock::now();
     window.actFindSizesExecute();
+    window.ScrollBox1->viewport()->repaint();
     const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
     std::printf("scan seconds: %.6f\n", elapsed.count());
     return 0;

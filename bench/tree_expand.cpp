@@ -1,0 +1,51 @@
+// Times how long the folder tree takes to show the subfolders of a folder once it is chosen and
+// expanded, and the longest the GUI thread went without answering meanwhile.
+#include "app/FolderTree.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QTimer>
+
+#include <cstdio>
+#include <cstdlib>
+
+int main(int argc, char **argv)
+{
+    if (argc != 3) {
+        std::fprintf(stderr, "usage: dirweight-tree-bench FOLDER SUBFOLDERS\n");
+        return 2;
+    }
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    const int subfolders = std::atoi(argv[2]);
+    FolderTree tree;
+    tree.resize(300, 600);
+    tree.show();
+
+    QElapsedTimer clock;
+    qint64 lastTick = 0;
+    qint64 longestStall = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        longestStall = std::max(longestStall, clock.elapsed() - lastTick);
+        lastTick = clock.elapsed();
+    });
+    // Checked as rows arrive, not by polling, which would take the CPU from a listing thread.
+    bool done = false;
+    auto check = [&] {
+        if (done || tree.model()->rowCount(tree.currentIndex()) < subfolders)
+            return;
+        done = true;
+        std::printf("scan seconds: %.6f\nlongest stall ms: %lld\n", clock.nsecsElapsed() / 1e9,
+                    static_cast<long long>(std::max(longestStall, clock.elapsed() - lastTick)));
+        app.exit();
+    };
+    QObject::connect(tree.model(), &QAbstractItemModel::rowsInserted, &app, check, Qt::QueuedConnection);
+
+    clock.start();
+    ticker.start(2);
+    tree.NavigateTo(argv[1]);
+    tree.ExpandSelected();
+    QTimer::singleShot(0, &app, check);
+    return app.exec();
+}
