@@ -181,6 +181,7 @@ void TestWindow::closeDuringAScanOfManySubfoldersEndsPromptly()
     QVERIFY(SendCloseRequest(display.name(), window));
     QVERIFY2(app.waitForFinished(PatienceMs), "the program did not end after the close request");
     const qint64 ms = sinceRequest.elapsed();
+    qInfo("the program ended %lld ms after the close request", static_cast<long long>(ms));
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     QVERIFY2(ms <= 500, qPrintable(QStringLiteral("the program ended %1 ms after the close request").arg(ms)));
