@@ -67,6 +67,12 @@ void startProgram(QProcess &app, const QString &display, const QString &config, 
     app.start(QStringLiteral(DIRWEIGHT_APP), arguments);
 }
 
+QString mainWindowTitlePattern()
+{
+    // xdotool takes an extended regular expression: only the version's dots need escaping.
+    return QStringLiteral("^Dirweight \\(v") + QStringLiteral(DIRWEIGHT_VERSION).replace(QLatin1Char('.'), QStringLiteral("\\.")) + QStringLiteral("\\)");
+}
+
 unsigned long waitForWindow(QProcess &app, const QString &display, const QString &pattern)
 {
     const QDeadlineTimer deadline(PatienceMs);
@@ -121,9 +127,9 @@ private slots:
         app.setProcessChannelMode(QProcess::ForwardedChannels);
         startProgram(app, display.name(), config.path(), {QString::fromStdString(tree.path("Scan"))});
         QVERIFY(app.waitForStarted());
-        const unsigned long window = waitForWindow(app, display.name(), QStringLiteral("^Dirweight \\(v1\\.4\\)"));
+        const unsigned long window = waitForWindow(app, display.name(), mainWindowTitlePattern());
         QVERIFY2(window, "the main window did not appear");
-        QCOMPARE(shownTitle(display.name(), window), QStringLiteral("Dirweight (v1.4)"));
+        QCOMPARE(shownTitle(display.name(), window), QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
         const QDeadlineTimer deadline(PatienceMs);
 
         // The scan is over once the three bars are drawn and the picture stops changing.
@@ -170,7 +176,7 @@ void TestWindow::closeDuringAScanOfManySubfoldersEndsPromptly()
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     startProgram(app, display.name(), config.path(), {QString::fromStdString(wide)});
     QVERIFY(app.waitForStarted());
-    const unsigned long window = waitForWindow(app, display.name(), QStringLiteral("^Dirweight \\(v1\\.4\\)"));
+    const unsigned long window = waitForWindow(app, display.name(), mainWindowTitlePattern());
     QVERIFY2(window, "the main window did not appear");
     // The scan starts as the window shows and, built with sanitizers, takes seconds over 60,000
     // folders: a second later it is well under way.
