@@ -2,14 +2,31 @@
 #include "app/InstantToolTips.h"
 #include "app/Main.h"
 #include "dialogs/Version.h"
+#include "engine/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
+#include <stdexcept>
 
 namespace {
+
+// Takes "--jobs N" out of the arguments, leaving the folder; nothing when it is not there.
+std::optional<int> takeThreadCount(std::vector<std::string> &arguments)
+{
+    const auto option = std::find(arguments.begin(), arguments.end(), "--jobs");
+    if (option == arguments.end())
+        return std::nullopt;
+    if (option + 1 == arguments.end())
+        throw std::invalid_argument("--jobs needs a value");
+    const int threads = ParseThreadCount(*(option + 1));
+    arguments.erase(option, option + 2);
+    return threads;
+}
 
 QtMessageHandler g_qtMessages = nullptr;
 
@@ -38,8 +55,17 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::puts("Usage: dirweight [FOLDER]  shows how FOLDER's size divides among its subfolders");
+        std::puts("Usage: dirweight [--jobs N] [FOLDER]  shows how FOLDER's size divides among its subfolders,\n"
+                  "measuring on N threads (default: one per available core)");
         return 0;
+    }
+    std::vector<std::string> arguments(argv + 1, argv + argc);
+    std::optional<int> threads;
+    try {
+        threads = takeThreadCount(arguments);
+    } catch (const std::invalid_argument &e) {
+        std::fprintf(stderr, "dirweight: %s\n", e.what());
+        return 2;
     }
     g_qtMessages = qInstallMessageHandler(messageWhileStarting);
     TApplication app(argc, argv);
@@ -51,8 +77,9 @@ int main(int argc, char **argv)
     // The window repaints and Cancel acts while a scan walks the disk.
     platform::SetPumpHook(platform::ThrottledQtEventPump());
 
-    std::vector<std::string> arguments(argv + 1, argv + argc);
     TfrmDirweight window(arguments);
+    if (threads)
+        window.FEngine.setThreadCount(*threads);
     app.OnException = [&window](std::exception_ptr failure) { window.ApplicationEvents1Exception(failure); };
     window.show();
     const int status = TApplication::exec();

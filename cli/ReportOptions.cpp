@@ -1,15 +1,18 @@
 #include "cli/ReportOptions.h"
 
+#include "engine/ThreadCount.h"
+
 #include <stdexcept>
 #include <string_view>
 
 const char *ReportUsage()
 {
-    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] FOLDER\n"
+    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] FOLDER\n"
            "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
            "  --filter NAME        count only files matching the saved filter NAME\n"
            "  --patterns PATTERNS  count only files matching PATTERNS, e.g. \"*.jpg;*.png\"\n"
            "  --json               print one JSON object instead of text\n"
+           "  --jobs N             walk on N threads (default: one per available core)\n"
            "  --help               show this help\n"
            "Ctrl+C cancels the walk and prints what a cancelled scan shows (exit status 130).\n";
 }
@@ -36,6 +39,8 @@ ReportOptions ParseReportOptions(int argc, char **argv)
             options.filterName = value();
         } else if (!optionsEnded && arg == "--patterns") {
             options.patterns = value();
+        } else if (!optionsEnded && arg == "--jobs") {
+            options.jobs = ParseThreadCount(value());
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             throw std::invalid_argument("unknown option " + std::string(arg));
         } else if (folderGiven) {

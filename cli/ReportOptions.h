@@ -7,6 +7,7 @@ struct ReportOptions {
     std::string folder;
     std::optional<std::string> filterName; // --filter NAME: a saved filter
     std::optional<std::string> patterns;   // --patterns PATTERNS: a pattern string
+    std::optional<int> jobs;               // --jobs N: threads for the walk
     bool json = false;
     bool help = false;
 };

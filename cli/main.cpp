@@ -100,6 +100,8 @@ int main(int argc, char **argv)
     }
 
     SizeEngine engine;
+    if (options.jobs)
+        engine.setThreadCount(*options.jobs);
     g_cancel = &engine.FCancelScan;
     struct sigaction action = {};
     action.sa_handler = cancelOnInterrupt;

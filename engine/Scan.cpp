@@ -23,13 +23,21 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
 
     result.looseTotal = engine.GetTotalFileSize(path, filter, result.fileCount);
     result.total = result.looseTotal;
-    for (std::size_t i = 0; i < folders.size(); ++i) {
-        if (engine.FCancelScan)
-            break;
-        progress.measuringSubfolder(i, folders[i]);
-        platform::PumpEvents();
-        sizes[i] = engine.GetDirweight(folders[i], useCache, filter);
-        result.total = addBytes(result.total, sizes[i]);
+    if (engine.threadCount() > 1) {
+        // The threads measure several subfolders at once; the progress follows the list's order.
+        sizes = engine.measureFolders(folders, useCache, filter,
+                                      [&](std::size_t i) { progress.measuringSubfolder(i, folders[i]); });
+        for (const std::int64_t size : sizes)
+            result.total = addBytes(result.total, size);
+    } else {
+        for (std::size_t i = 0; i < folders.size(); ++i) {
+            if (engine.FCancelScan)
+                break;
+            progress.measuringSubfolder(i, folders[i]);
+            platform::PumpEvents();
+            sizes[i] = engine.GetDirweight(folders[i], useCache, filter);
+            result.total = addBytes(result.total, sizes[i]);
+        }
     }
 
     result.title = {titlePath, QStringLiteral("Filter: ") + filterName,

@@ -2,6 +2,7 @@
 
 #include "engine/ByteSum.h"
 #include "engine/Matcher.h"
+#include "engine/ParallelWalk.h"
 #include "engine/WalkState.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
@@ -13,6 +14,8 @@ namespace {
 constexpr std::size_t InitialCacheBuckets = 1 << 15;
 
 } // namespace
+
+SizeEngine::SizeEngine() : m_threads(ParallelWalk::availableCores()) {}
 
 std::string WithTrailingDelimiter(const std::string &path)
 {
@@ -79,22 +82,28 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
         if (const TDirweight *entry = cachedEntry(key, filter))
             return entry->GetFilterSize(filter);
     }
+    if (m_threads > 1)
+        return measureFolders({path}, useCache, filter, [](std::size_t) {}).front();
     platform::DescriptorBudget descriptors;
-    WalkState state(filter, useCache && mayHoldTotalsWithin(key, filter), descriptors);
+    const PreparedFilter prepared(filter);
+    WalkState state(filter, prepared, useCache && mayHoldTotalsWithin(key, filter), descriptors);
     if (FFolderCache.empty())
         FFolderCache.reserve(InitialCacheBuckets);
     m_walkRoots[std::string(filter)].insert(key);
-    // A folder listed as one may have become a link since: it counts as the link then.
-    platform::DirReader dir(key.c_str(), platform::DirReader::LastLink::NotFollowed);
-    if (dir.replacedByNonFolder()) {
-        const std::string link = key.substr(0, key.size() - 1);
-        return state.prepared.matches(link.c_str() + link.rfind('/') + 1) ? platform::apparentSize(link.c_str()) : 0;
-    }
-    state.chain = dir.ancestors();
-    if (state.chain.contains(dir.id()))
-        return 0;
-    state.chain.push(dir.id());
-    return walk(dir, key, state);
+    return walkFromTop(key, state, [this](platform::DirReader &dir, std::string &path, WalkState &s) {
+        return walk(dir, path, s);
+    });
+}
+
+std::vector<std::int64_t> SizeEngine::measureFolders(const std::vector<std::string> &folders, bool useCache,
+                                                     std::string_view filter,
+                                                     const std::function<void(std::size_t)> &firstUnmeasured)
+{
+    LastFunctionName = "GetDirweight";
+    if (FFolderCache.empty())
+        FFolderCache.reserve(InitialCacheBuckets);
+    ParallelWalk walk(*this, filter, useCache);
+    return walk.run(folders, m_threads, firstUnmeasured);
 }
 
 bool SizeEngine::mayHoldTotalsWithin(const std::string &key, std::string_view filter) const
@@ -123,25 +132,21 @@ std::int64_t SizeEngine::walk(platform::DirReader &dir, std::string &path, WalkS
     while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
         platform::PumpEvents();
         if (!entry.isDirectory) {
-            if (state.prepared.matches(entry.name))
-                total = addBytes(total, dir.sizeOf(entry));
+            total = addBytes(total, matchingBytes(dir, entry, state));
             continue;
         }
         LastFunctionName = "GetDirweight";
         const std::size_t keep = path.size();
         path.append(entry.name).push_back('/');
         std::int64_t sub = 0;
-        if (state.lookups && state.chain.contains(dir.idOf(entry))) {
-            // its own ancestor: counts nothing
-        } else if (const TDirweight *cached = state.lookups ? cachedEntry(path, state.filter) : nullptr) {
-            sub = cached->GetFilterSize(state.filter);
+        if (const std::optional<std::int64_t> known = knownTotal(dir, entry, path, state)) {
+            sub = *known;
         } else {
             platform::DirReader child(dir, entry.name, &state.descriptors);
             if (child.replacedByNonFolder()) {
                 path.resize(keep);
                 entry.sizeKnown = false;
-                if (state.prepared.matches(entry.name))
-                    total = addBytes(total, dir.sizeOf(entry));
+                total = addBytes(total, matchingBytes(dir, entry, state));
                 continue;
             }
             if (child.isOpen() && !state.chain.contains(child.id())) {
@@ -156,6 +161,20 @@ std::int64_t SizeEngine::walk(platform::DirReader &dir, std::string &path, WalkS
         path.resize(keep);
     }
     return total;
+}
+
+// What a walk knows of a subfolder without entering it: nothing for its own ancestor, else its
+// cached total; nothing known means it is walked.
+std::optional<std::int64_t> SizeEngine::knownTotal(platform::DirReader &dir, const platform::DirEntry &entry,
+                                                   const std::string &key, const WalkState &state) const
+{
+    if (!state.lookups)
+        return std::nullopt;
+    if (state.chain.contains(dir.idOf(entry)))
+        return 0;
+    if (const TDirweight *cached = cachedEntry(key, state.filter))
+        return cached->GetFilterSize(state.filter);
+    return std::nullopt;
 }
 
 bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view filter)

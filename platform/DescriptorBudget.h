@@ -14,6 +14,9 @@ public:
     explicit DescriptorBudget(int limit) : m_limit(limit) {}
 
     bool exhausted() const { return m_held.load(std::memory_order_relaxed) >= m_limit; }
+    // Whether a thread may keep one more directory open for another thread to walk: at most half
+    // the budget waits so, leaving the rest to the walks under way.
+    bool roomToHandOver() const { return m_held.load(std::memory_order_relaxed) < m_limit / 2; }
     void take() { m_held.fetch_add(1, std::memory_order_relaxed); }
     void give() { m_held.fetch_sub(1, std::memory_order_relaxed); }
 

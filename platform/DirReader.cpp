@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <climits>
 #include <string>
@@ -19,12 +20,14 @@ namespace platform {
 
 namespace {
 
-std::uint64_t g_openedCount = 0;
+std::atomic<std::uint64_t> g_openedCount{0};
 constexpr std::size_t BufferSize = 32 * 1024;
 
 // Listing buffers of closed readers, kept for the next directory: a walk opens one directory
-// after another, and a fresh 32 KiB block for each costs more than the walk's own work.
+// after another, and a fresh 32 KiB block for each costs more than the walk's own work. A thread
+// that closes readers other threads opened keeps only a few.
 thread_local std::vector<std::unique_ptr<char[]>> t_spareBuffers;
+constexpr std::size_t SpareBuffersKept = 16;
 
 // Kernel file systems whose sizes are not disk space (/proc/kcore alone claims terabytes).
 bool isPseudoFileSystem(int fd)
@@ -163,7 +166,7 @@ bool DirReader::parkNearestTopAbove(DirReader &reader)
 {
     DirReader *chosen = nullptr;
     for (DirReader *a = reader.m_parent; a; a = a->m_parent) {
-        if (a->m_fd >= 0 && a->m_budget)
+        if (a->m_fd >= 0 && a->m_budget && a->m_parent)
             chosen = a;
     }
     if (chosen)
@@ -216,15 +219,9 @@ void DirReader::adopt(int fd, const DirReader *parent)
         return;
     }
     m_id = {st.st_dev, st.st_ino};
-    if (t_spareBuffers.empty()) {
-        m_buffer.reset(new char[BufferSize]);
-    } else {
-        m_buffer = std::move(t_spareBuffers.back());
-        t_spareBuffers.pop_back();
-    }
     m_fd = fd;
     m_listable = true;
-    ++g_openedCount;
+    g_openedCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 FolderChain DirReader::ancestors() const
@@ -257,8 +254,25 @@ DirReader::~DirReader()
         if (m_budget)
             m_budget->give();
     }
-    if (m_buffer)
+    if (m_buffer && t_spareBuffers.size() < SpareBuffersKept)
         t_spareBuffers.push_back(std::move(m_buffer));
+}
+
+// Taken at the first listing, so that a reader waiting for a thread holds only its descriptor.
+void DirReader::takeBuffer()
+{
+    if (t_spareBuffers.empty()) {
+        m_buffer.reset(new char[BufferSize]);
+    } else {
+        m_buffer = std::move(t_spareBuffers.back());
+        t_spareBuffers.pop_back();
+    }
+}
+
+void DirReader::handOver()
+{
+    m_parent = nullptr;
+    m_name = nullptr;
 }
 
 bool DirReader::next(DirEntry &entry)
@@ -269,6 +283,8 @@ bool DirReader::next(DirEntry &entry)
         if (m_offset >= m_filled) {
             if (!ensureOpen())
                 return false;
+            if (!m_buffer)
+                takeBuffer();
             const ssize_t n = getdents64(m_fd, m_buffer.get(), BufferSize);
             if (n <= 0)
                 return false;
@@ -315,7 +331,7 @@ std::int64_t DirReader::sizeOf(const DirEntry &entry)
 
 std::uint64_t DirReader::openedCount()
 {
-    return g_openedCount;
+    return g_openedCount.load(std::memory_order_relaxed);
 }
 
 std::int64_t apparentSize(const char *path)

@@ -30,7 +30,7 @@ public:
     // A subdirectory of an open reader, by the name it was listed under; a link is never
     // followed. name must stay valid while this reader lives (an entry name of parent does).
     // With a budget, the readers above it may give their descriptors back while it needs one
-    // and reopen by name later; the readers sharing a budget belong to one thread.
+    // and reopen by name later; a reader and those opened below it belong to one thread.
     DirReader(DirReader &parent, const char *name, DescriptorBudget *budget = nullptr);
     ~DirReader();
     DirReader(const DirReader &) = delete;
@@ -40,6 +40,10 @@ public:
     // The name was listed as a folder but is something else now, such as a link that replaced it.
     bool replacedByNonFolder() const { return m_replaced; }
     FolderId id() const { return m_id; }
+
+    // Lets the reader go to another thread: it forgets its parent and name, so it keeps its
+    // descriptor to the end instead of giving it back and reopening by name.
+    void handOver();
 
     // The real ancestors of this directory, up to "/"; empty when it did not open.
     FolderChain ancestors() const;
@@ -61,6 +65,7 @@ private:
     void adopt(int fd, const DirReader *parent);
     int openBelow(DirReader &parent, const char *name);
     bool ensureOpen();
+    void takeBuffer();
     void park();
     static bool parkNearestTopAbove(DirReader &reader);
 

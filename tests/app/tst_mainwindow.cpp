@@ -223,6 +223,7 @@ private slots:
         QCOMPARE(w->BarGraph1->FBars.Count(), 3);
 
         w->FEngine.ClearFolderCache();
+        w->FEngine.setThreadCount(1); // one subfolder after another: the cancel comes at the second
         bool busy = false;
         platform::SetPumpHook([&] {
             if (w->ProgressBar1->value() == 2) {

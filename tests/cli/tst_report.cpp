@@ -81,6 +81,23 @@ private slots:
                      "\nFilter: *.txt\nTotal Size: 2.00 Kb\n2.00 Kb   \u00BB   sub\n"));
     }
 
+    // Any number of threads prints what one thread prints.
+    void threadsPrintWhatOneThreadPrints()
+    {
+        Tree t;
+        for (int i = 0; i < 40; ++i)
+            t.file("A/s" + QByteArray::number(i % 7) + "/d" + QByteArray::number(i) + "/f.txt", 1000 + i);
+        t.file("A/loose.txt", 5);
+        const QString folder = QString::fromStdString(t.path("A"));
+        const Run one = report({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--json"), folder});
+        QCOMPARE(one.exitCode, 0);
+        for (const char *threads : {"2", "5"}) {
+            const Run many = report({QStringLiteral("--json"), QStringLiteral("--jobs"), QString::fromLatin1(threads), folder});
+            QCOMPARE(many.exitCode, 0);
+            QCOMPARE(many.out, one.out);
+        }
+    }
+
     void relativeFolderBecomesAbsolute()
     {
         Tree t;
@@ -242,6 +259,9 @@ private slots:
         QTest::newRow("unknown option") << QStringList{"--size", "/"} << 2 << "" << "Usage:";
         QTest::newRow("no folder") << QStringList{"--json"} << 2 << "" << "Usage:";
         QTest::newRow("both filters") << QStringList{"--filter", "a", "--patterns", "*", "/"} << 2 << "" << "Usage:";
+        QTest::newRow("no threads") << QStringList{"--jobs", "0", "/"} << 2 << "" << "--jobs needs a whole number";
+        QTest::newRow("threads not a number") << QStringList{"--jobs", "2x", "/"} << 2 << "" << "not \"2x\"";
+        QTest::newRow("threads missing") << QStringList{"/", "--jobs"} << 2 << "" << "--jobs needs a value";
         QTest::newRow("unknown filter") << QStringList{"--filter", "Music", "/"} << 2 << "" << "the saved filters are";
     }
 

@@ -169,6 +169,7 @@ private slots:
         t.file("A/c/x.bin", 100);
         t.file("A/loose.bin", 7);
         SizeEngine engine;
+        engine.setThreadCount(1); // one subfolder after another, so the sum so far is known
         CancelAt progress(engine, static_cast<std::size_t>(cancelAt));
         const ScanResult r = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), progress);
         QVERIFY(r.cancelled);
@@ -185,6 +186,7 @@ private slots:
         t.file("big/huge.bin", 1 << 20);
         const QByteArray target = QByteArray::fromStdString(t.path("big"));
         SizeEngine engine;
+        engine.setThreadCount(1); // the swap must come after the listing and before the measuring
         SwapForLink swap(target);
         const ScanResult result = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), swap);
         QCOMPARE(result.bars.size(), 1u);

@@ -366,6 +366,7 @@ private slots:
         t.file("A/second/three.bin", 4);
         t.file("A/second/deep/four.bin", 8);
         SizeEngine engine;
+        engine.setThreadCount(1); // the walk itself pumps only on one thread
         int pumps = 0;
         int pumpsAfterCancel = 0;
         platform::SetPumpHook([&] {
@@ -481,6 +482,7 @@ private slots:
         const std::string s = t.path("A/S");
         const QByteArray target = "../elsewhere";
         SizeEngine engine;
+        engine.setThreadCount(1); // the walk itself pumps only on one thread
         bool swapped = false;
         platform::SetPumpHook([&] {
             if (!swapped) {

@@ -1,0 +1,7 @@
+#pragma once
+
+#include <string_view>
+
+// The number of a "--jobs N" option: a whole number from 1 to 1024. Throws std::invalid_argument
+// with a one-line reason for anything else.
+int ParseThreadCount(std::string_view text);

@@ -1,0 +1,221 @@
+#include "Tree.h"
+#include "engine/Scan.h"
+#include "engine/SizeEngine.h"
+#include "platform/EventPump.h"
+#include "platform/LastFunctionName.h"
+
+#include <QTest>
+
+#include <chrono>
+#include <map>
+#include <random>
+#include <thread>
+
+namespace {
+
+using CacheView = std::map<std::string, std::int64_t>;
+
+// The totals an engine holds for filter, in a form two engines can be compared by.
+CacheView cacheFor(const SizeEngine &engine, std::string_view filter)
+{
+    CacheView view;
+    for (const auto &[key, entry] : engine.FFolderCache) {
+        if (entry.FilterHasSizeInfo(filter))
+            view[key] = entry.GetFilterSize(filter);
+    }
+    return view;
+}
+
+// A random tree under A: nested folders, empty ones among them, files of random sizes named
+// *.txt or *.bin, links to files and to folders above them. Returns its folders, A first.
+std::vector<QByteArray> makeRandomTree(const Tree &t, unsigned seed, int folderCount)
+{
+    std::mt19937 random(seed);
+    std::vector<QByteArray> folders{"A"};
+    t.folder("A");
+    for (int i = 0; i < folderCount; ++i) {
+        const QByteArray &parent = folders[random() % folders.size()];
+        folders.push_back(parent + "/d" + QByteArray::number(i));
+        t.folder(folders.back());
+    }
+    for (int i = 0; i < folderCount * 4; ++i) {
+        const QByteArray &folder = folders[random() % folders.size()];
+        t.file(folder + "/f" + QByteArray::number(i) + (random() % 2 ? ".txt" : ".bin"), random() % 100000);
+    }
+    for (int i = 0; i < folderCount / 8; ++i) {
+        const QByteArray &folder = folders[random() % folders.size()];
+        t.symlink(folder + "/up" + QByteArray::number(i) + ".txt", QByteArray::fromStdString(t.path("A")));
+    }
+    return folders;
+}
+
+SizeEngine &withThreads(SizeEngine &engine, int threads)
+{
+    engine.setThreadCount(threads);
+    return engine;
+}
+
+} // namespace
+
+class TestParallelWalk : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup() { platform::SetPumpHook({}); }
+
+    // Every total and every cache entry of the walk on threads equals the one-thread walk's,
+    // also when earlier walks of parts of the tree left totals in the cache.
+    void sameTotalsAndCacheAsOneThread_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QByteArray>("filter");
+        QTest::addColumn<unsigned>("seed");
+        QTest::addColumn<bool>("partsMeasuredFirst");
+        QTest::newRow("2 threads, all files") << 2 << QByteArray("*") << 1u << false;
+        QTest::newRow("2 threads, *.txt") << 2 << QByteArray("*.txt") << 2u << false;
+        QTest::newRow("4 threads, parts measured first") << 4 << QByteArray("*") << 3u << true;
+        QTest::newRow("8 threads, two patterns, parts measured first") << 8 << QByteArray("*.bin; f1*") << 4u << true;
+    }
+
+    void sameTotalsAndCacheAsOneThread()
+    {
+        QFETCH(int, threads);
+        QFETCH(QByteArray, filter);
+        QFETCH(unsigned, seed);
+        QFETCH(bool, partsMeasuredFirst);
+        Tree t;
+        const std::vector<QByteArray> folders = makeRandomTree(t, seed, 300);
+        SizeEngine single;
+        SizeEngine parallel;
+        withThreads(single, 1);
+        withThreads(parallel, threads);
+        const std::string patterns = filter.toStdString();
+        if (partsMeasuredFirst) {
+            for (std::size_t i = 7; i < folders.size(); i += 37) {
+                const std::string part = t.path(folders[i]);
+                QCOMPARE(parallel.GetDirweight(part, true, patterns), single.GetDirweight(part, true, patterns));
+            }
+        }
+        const std::int64_t expected = single.GetDirweight(t.path("A"), true, patterns);
+        QVERIFY(expected > 0);
+        QCOMPARE(parallel.GetDirweight(t.path("A"), true, patterns), expected);
+        QCOMPARE(cacheFor(parallel, patterns), cacheFor(single, patterns));
+        QVERIFY(cacheFor(parallel, patterns).size() >= folders.size() - 1);
+    }
+
+    // The scan on threads gives the one-thread scan's title and bars, and tells the progress the
+    // subfolders in the list's order.
+    void scanOnThreadsMatchesOneThread()
+    {
+        Tree t;
+        makeRandomTree(t, 5, 200);
+        SizeEngine single;
+        SizeEngine parallel;
+        withThreads(single, 1);
+        withThreads(parallel, 2);
+        ScanProgress quiet;
+        const ScanResult expected = ScanFolder(single, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+
+        struct InOrder : ScanProgress {
+            std::vector<std::size_t> told;
+            void measuringSubfolder(std::size_t index, const std::string &) override { told.push_back(index); }
+        } progress;
+        const ScanResult result = ScanFolder(parallel, t.path("A"), true, "*", QStringLiteral("All files"), progress);
+        QCOMPARE(result.title, expected.title);
+        QCOMPARE(result.bars.size(), expected.bars.size());
+        for (std::size_t i = 0; i < result.bars.size(); ++i) {
+            QCOMPARE(result.bars[i].label, expected.bars[i].label);
+            QCOMPARE(result.bars[i].bytes, expected.bars[i].bytes);
+            QCOMPARE(result.bars[i].stringData, expected.bars[i].stringData);
+        }
+        QVERIFY(!progress.told.empty());
+        QCOMPARE(progress.told.front(), 0u);
+        QVERIFY(std::is_sorted(progress.told.begin(), progress.told.end()));
+        QVERIFY(std::adjacent_find(progress.told.begin(), progress.told.end()) == progress.told.end());
+        QCOMPARE(cacheFor(parallel, "*"), cacheFor(single, "*"));
+    }
+
+    // Cancel at random moments of a walk on threads: either the walk ended first and is whole,
+    // or the cache holds exactly what it held before; a later walk measures in full.
+    void cancelAtRandomMomentsCachesNoPartialTotal()
+    {
+        Tree t;
+        const std::vector<QByteArray> folders = makeRandomTree(t, 6, 400);
+        SizeEngine single;
+        withThreads(single, 1);
+        const std::int64_t full = single.GetDirweight(t.path("A"), true, "*");
+        std::mt19937 random(7);
+        int cancelled = 0;
+        for (int round = 0; round < 12; ++round) {
+            SizeEngine engine;
+            withThreads(engine, 2 + round % 3);
+            const std::string part = t.path(folders[1 + random() % (folders.size() - 1)]);
+            engine.GetDirweight(part, true, "*");
+            const CacheView before = cacheFor(engine, "*");
+            const auto delay = std::chrono::microseconds(random() % 3000);
+            std::thread canceller([&] {
+                std::this_thread::sleep_for(delay);
+                engine.FCancelScan = true;
+            });
+            const std::int64_t total = engine.GetDirweight(t.path("A"), true, "*");
+            canceller.join();
+            const CacheView after = cacheFor(engine, "*");
+            if (after == cacheFor(single, "*")) {
+                QCOMPARE(total, full);
+            } else {
+                ++cancelled;
+                QCOMPARE(after, before);
+                QVERIFY(total < full);
+            }
+            engine.FCancelScan = false;
+            QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), full);
+            QCOMPARE(cacheFor(engine, "*"), cacheFor(single, "*"));
+        }
+        QVERIFY(cancelled > 0);
+    }
+
+    // Cancel pressed while the calling thread waits: the pump runs on the waiting thread and the
+    // workers stop; nothing of the cut walk is cached.
+    void cancelThroughThePumpOfTheWaitingThread()
+    {
+        Tree t;
+        makeRandomTree(t, 8, 800);
+        SizeEngine engine;
+        withThreads(engine, 2);
+        const std::thread::id caller = std::this_thread::get_id();
+        bool pumpedElsewhere = false;
+        platform::SetPumpHook([&] {
+            pumpedElsewhere = pumpedElsewhere || std::this_thread::get_id() != caller;
+            engine.FCancelScan = true;
+        });
+        ScanProgress quiet;
+        const ScanResult result = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        QVERIFY(result.cancelled);
+        QVERIFY(!pumpedElsewhere);
+        QVERIFY(engine.FFolderCache.empty());
+    }
+
+    // What the waiting thread's pump throws leaves the walk only after the workers stopped, with
+    // the name the waiting thread recorded, and leaves nothing of the walk in the cache.
+    void failureInThePumpWaitsForTheWorkers()
+    {
+        Tree t;
+        makeRandomTree(t, 9, 800);
+        SizeEngine engine;
+        withThreads(engine, 2);
+        platform::SetPumpHook([] {
+            LastFunctionName = "pumpOfTheTest";
+            throw std::runtime_error("the disk caught fire");
+        });
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine.GetDirweight(t.path("A"), true, "*"));
+        QCOMPARE(QByteArray(LastFunctionName), QByteArray("pumpOfTheTest"));
+        QVERIFY(engine.FFolderCache.empty());
+        platform::SetPumpHook({});
+        SizeEngine single;
+        withThreads(single, 1);
+        QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), single.GetDirweight(t.path("A"), true, "*"));
+    }
+};
+
+QTEST_APPLESS_MAIN(TestParallelWalk)
+#include "tst_parallelwalk.moc"
