@@ -1,8 +1,12 @@
-/* The floor: the least work a walk of the same tree can do. Single-threaded openat/readdir/
- * fstatat relative to directory descriptors, d_type for the type, links not followed. With a
- * suffix it stats only names that end in it. Prints the byte total. */
+/* The floor: the least work a walk of the same tree can do. openat/readdir/fstatat relative to
+ * directory descriptors, d_type for the type, links not followed. With a suffix it stats only
+ * names that end in it. With -j2, two threads share the top folder's entries, taking the next
+ * one when done with the last. Prints the byte total. */
 #define _GNU_SOURCE
 #include <dirent.h>
+#include <pthread.h>
+#include <stdatomic.h>
+#include <stdlib.h>
 #include <fcntl.h>
 #include <stdio.h>
 #include <string.h>
@@ -48,10 +52,61 @@ static long long walk(int fd)
     return total;
 }
 
+static int topFd;
+static char **topNames;
+static size_t topCount;
+static atomic_size_t nextTop;
+
+static long long entryBytes(int fd, const char *name)
+{
+    struct stat st;
+    if (fstatat(fd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return 0;
+    if (S_ISDIR(st.st_mode)) {
+        int sub = openat(fd, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        return sub >= 0 ? walk(sub) : 0;
+    }
+    return wanted(name) ? st.st_size : 0;
+}
+
+static void *walkTops(void *result)
+{
+    long long total = 0;
+    for (size_t i; (i = atomic_fetch_add(&nextTop, 1)) < topCount;)
+        total += entryBytes(topFd, topNames[i]);
+    *(long long *)result = total;
+    return NULL;
+}
+
+static long long walkOnTwoThreads(int fd)
+{
+    DIR *dir = fdopendir(dup(fd));
+    struct dirent *e;
+    size_t room = 1024;
+    topNames = malloc(room * sizeof *topNames);
+    while (dir && (e = readdir(dir))) {
+        if (e->d_name[0] == '.' && (!e->d_name[1] || (e->d_name[1] == '.' && !e->d_name[2])))
+            continue;
+        if (topCount == room)
+            topNames = realloc(topNames, (room *= 2) * sizeof *topNames);
+        topNames[topCount++] = strdup(e->d_name);
+    }
+    topFd = fd;
+    long long totals[2] = {0, 0};
+    pthread_t other;
+    pthread_create(&other, NULL, walkTops, &totals[1]);
+    walkTops(&totals[0]);
+    pthread_join(other, NULL);
+    return totals[0] + totals[1];
+}
+
 int main(int argc, char **argv)
 {
+    int twoThreads = argc > 1 && strcmp(argv[1], "-j2") == 0;
+    argv += twoThreads;
+    argc -= twoThreads;
     if (argc < 2) {
-        fprintf(stderr, "usage: floor DIR [SUFFIX]\n");
+        fprintf(stderr, "usage: floor [-j2] DIR [SUFFIX]\n");
         return 2;
     }
     if (argc > 2) {
@@ -63,6 +118,6 @@ int main(int argc, char **argv)
         perror(argv[1]);
         return 1;
     }
-    printf("%lld\n", walk(fd));
+    printf("%lld\n", twoThreads ? walkOnTwoThreads(fd) : walk(fd));
     return 0;
 }

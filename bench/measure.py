@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Runs commands in turns (round-robin, so drift hits all alike) with the page cache warm and
-prints each one's median wall and CPU seconds, peak RSS and ratio to its floor. A command that
-prints a line "scan seconds: S" is timed by that S (its own start-up left out); one that prints
+prints each one's median wall and CPU seconds (with DIRWEIGHT_COLD set, the page cache is
+dropped before each run instead), peak RSS and ratio to its floor. A command that prints a line
+"scan seconds: S" is timed by that S (its own start-up left out); one that prints
 "longest stall ms: M" also gets the median of M, the longest its GUI thread left events waiting. Peak RSS below
 the measuring Python's own size reads as that size.
 Usage: measure.py ROUNDS < list, one command a line: NAME<TAB>FLOOR-NAME<TAB>shell words..."""
@@ -20,7 +21,14 @@ for line in sys.stdin:
         commands.append((name, floor, shlex.split(words)))
 
 
+cold = bool(os.environ.get("DIRWEIGHT_COLD"))
+
+
 def run(argv):
+    if cold:
+        os.sync()
+        with open("/proc/sys/vm/drop_caches", "w") as caches:
+            caches.write("3\n")
     start = time.perf_counter()
     p = subprocess.Popen(argv, stdout=subprocess.PIPE, stderr=subprocess.DEVNULL)
     out = p.stdout.read()
@@ -37,7 +45,7 @@ def run(argv):
     return wall, usage.ru_utime + usage.ru_stime, usage.ru_maxrss / 1024.0, stall
 
 
-for _, _, argv in commands:  # warm the page cache and the dentry cache
+for _, _, argv in [] if cold else commands:  # warm the page cache and the dentry cache
     run(argv)
 results = {name: [] for name, _, _ in commands}
 for _ in range(rounds):

@@ -134,26 +134,27 @@ void ParallelWalk::waitPumping(const std::vector<Top> &tops, std::mutex &lock, s
                                const bool &done, const std::function<void(std::size_t)> &firstUnmeasured)
 {
     std::size_t first = 0;
-    if (!tops.empty())
-        firstUnmeasured(0);
+    std::size_t told = tops.size(); // none yet
     std::unique_lock waiting(lock);
-    while (!finished.wait_for(waiting, WaitSlice, [&] { return done; })) {
+    do {
         waiting.unlock();
-        // What the pump runs may throw; the workers stop, and it is rethrown once they have.
+        // What the pump or the progress runs may throw; the workers stop, and it is rethrown once
+        // they have.
         try {
             if (!m_failed) {
                 platform::PumpEvents();
-                const std::size_t before = first;
                 while (first < tops.size() && tops[first].measured.load(std::memory_order_acquire))
                     ++first;
-                if (first != before && first < tops.size())
+                if (first != told && first < tops.size()) {
+                    told = first;
                     firstUnmeasured(first);
+                }
             }
         } catch (...) {
             fail();
         }
         waiting.lock();
-    }
+    } while (!finished.wait_for(waiting, WaitSlice, [&] { return done; }));
 }
 
 void ParallelWalk::keepResults(const std::vector<std::string> &folders, const std::vector<Top> &tops)

@@ -129,7 +129,6 @@ private slots:
             QCOMPARE(result.bars[i].stringData, expected.bars[i].stringData);
         }
         QVERIFY(!progress.told.empty());
-        QCOMPARE(progress.told.front(), 0u);
         QVERIFY(std::is_sorted(progress.told.begin(), progress.told.end()));
         QVERIFY(std::adjacent_find(progress.told.begin(), progress.told.end()) == progress.told.end());
         QCOMPARE(cacheFor(parallel, "*"), cacheFor(single, "*"));
