@@ -135,7 +135,8 @@ private slots:
     }
 
     // Cancel at random moments of a walk on threads: either the walk ended first and is whole,
-    // or the cache holds exactly what it held before; a later walk measures in full.
+    // or the cache holds exactly what it held before (also when the cancel came after the last
+    // folder was measured); a later walk measures in full.
     void cancelAtRandomMomentsCachesNoPartialTotal()
     {
         Tree t;
@@ -164,7 +165,7 @@ private slots:
             } else {
                 ++cancelled;
                 QCOMPARE(after, before);
-                QVERIFY(total < full);
+                QVERIFY(total <= full); // the cancel may also come after the last folder was done
             }
             engine.FCancelScan = false;
             QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), full);
