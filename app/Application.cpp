@@ -1,17 +1,17 @@
 #include "app/Application.h"
 
-TApplication::TApplication(int &argc, char **argv)
+DirweightApplication::DirweightApplication(int &argc, char **argv)
     : QApplication(argc, argv)
 {
 }
 
-bool TApplication::notify(QObject *receiver, QEvent *event)
+bool DirweightApplication::notify(QObject *receiver, QEvent *event)
 {
     try {
         return QApplication::notify(receiver, event);
     } catch (...) {
-        if (OnException)
-            OnException(std::current_exception());
+        if (onException)
+            onException(std::current_exception());
         return false;
     }
 }

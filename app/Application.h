@@ -7,11 +7,11 @@
 
 // Qt must never see a C++ exception: whatever an event handler lets escape ends here and goes
 // to the failure handler (the main window's error dialog), and the program goes on.
-class TApplication : public QApplication {
+class DirweightApplication : public QApplication {
     Q_OBJECT
 public:
-    TApplication(int &argc, char **argv);
+    DirweightApplication(int &argc, char **argv);
     bool notify(QObject *receiver, QEvent *event) override;
 
-    std::function<void(std::exception_ptr)> OnException;
+    std::function<void(std::exception_ptr)> onException;
 };

@@ -35,7 +35,7 @@ FolderTree::FolderTree(QWidget *parent)
     });
 }
 
-std::string FolderTree::SelectedPath() const
+std::string FolderTree::selectedPath() const
 {
     const QModelIndex index = currentIndex();
     if (!index.isValid())
@@ -43,7 +43,7 @@ std::string FolderTree::SelectedPath() const
     return QFile::encodeName(m_model->filePath(index)).toStdString();
 }
 
-void FolderTree::NavigateTo(const std::string &path)
+void FolderTree::navigateTo(const std::string &path)
 {
     const QString folder = QFile::decodeName(QByteArray::fromStdString(path));
     const QModelIndex index = m_model->ensurePath(folder);
@@ -60,7 +60,7 @@ void FolderTree::NavigateTo(const std::string &path)
     scrollTo(index, QAbstractItemView::PositionAtTop);
 }
 
-void FolderTree::ExpandSelected()
+void FolderTree::expandSelected()
 {
     if (currentIndex().isValid())
         expand(currentIndex());

@@ -17,11 +17,11 @@ public:
     FolderModel *folderModel() const { return m_model; }
 
     // The path of the selected folder as bytes; empty when nothing is selected.
-    std::string SelectedPath() const;
+    std::string selectedPath() const;
     // Selects path's node, expanding the nodes along it, and scrolls it to the top.
-    void NavigateTo(const std::string &path);
+    void navigateTo(const std::string &path);
     // Expands the selected node by one level.
-    void ExpandSelected();
+    void expandSelected();
 
 private:
     FolderModel *m_model;

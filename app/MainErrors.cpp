@@ -27,6 +27,6 @@ void TfrmDirweight::ApplicationEvents1Exception(std::exception_ptr failure)
     // Taken before GetOSVersion, which records its own name.
     const char *lastName = LastFunctionName;
     const QString description = QString::fromStdString(GetOSVersion());
-    dialog->SetReport(BuildErrorReport(description, lastName, messageOf(failure)));
+    dialog->setReport(buildErrorReport(description, lastName, messageOf(failure)));
     dialog->exec();
 }

@@ -10,13 +10,13 @@
 void TfrmDirweight::RefreshFilterList()
 {
     LastFunctionName = "RefreshFilterList";
-    ClearMenuItems(*pmnuFilters);
+    clearMenuItems(*pmnuFilters);
     for (std::size_t p = 0; p <= FFilters.size(); ++p) {
         const QString caption = p == 0 ? QStringLiteral("All Files") : filterNameText(FFilters[p - 1]);
         const bool active = static_cast<int>(p) == FActiveFilter;
         if (active)
-            tbtnFileFilter->setText(LiteralCaption(caption));
-        AddMenuItem(*pmnuFilters, caption, active,
+            tbtnFileFilter->setText(literalCaption(caption));
+        addMenuItem(*pmnuFilters, caption, active,
                     [this](int position) { run([this, position] { FilterClick(position); }); });
     }
 }
@@ -45,11 +45,11 @@ void TfrmDirweight::tbtnFileFilterClick()
 {
     LastFunctionName = "tbtnFileFilterClick";
     TfrmEditFileFilters editor(this);
-    editor.SetFilters(FFilters);
+    editor.setFilters(FFilters);
     if (editor.exec() != QDialog::Accepted)
         return;
-    FFilters = editor.Filters();
-    FEngine.ClearFolderCache();
+    FFilters = editor.filters();
+    m_engine.ClearFolderCache();
     // Filters deleted from under the active one leave it pointing nowhere: all files then,
     // in the menu, on the button and in the scans alike.
     if (static_cast<std::size_t>(FActiveFilter) > FFilters.size())

@@ -63,7 +63,7 @@ void TfrmDirweight::createComponents()
     Panel1->setFrameShape(QFrame::NoFrame);
     createToolBar();
     Image1 = new QLabel(Panel1);
-    Image1->setPixmap(LogoPicture());
+    Image1->setPixmap(logoPicture());
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
@@ -135,19 +135,19 @@ void TfrmDirweight::createToolBar()
 
     pmnuFilters = new QMenu(this);
     pmnuHistory = new QMenu(this);
-    tbtnFileFilter = toolButton(ToolBar1, QStringLiteral("All Files"), FilterPicture());
+    tbtnFileFilter = toolButton(ToolBar1, QStringLiteral("All Files"), filterPicture());
     tbtnFileFilter->setPopupMode(QToolButton::MenuButtonPopup);
     tbtnFileFilter->setMenu(pmnuFilters);
     tbtnFileFilter->setToolTip(QStringLiteral("Edit the file filters; the arrow chooses one"));
     divider(ToolBar1, 10);
-    tbtnBack = toolButton(ToolBar1, QStringLiteral("&Back"), BackPicture());
+    tbtnBack = toolButton(ToolBar1, QStringLiteral("&Back"), backPicture());
     tbtnBack->setPopupMode(QToolButton::MenuButtonPopup);
     tbtnBack->setMenu(pmnuHistory);
     tbtnBack->setToolTip(QStringLiteral("Back (Alt+Left); the arrow lists earlier folders"));
-    tbtnExplore = toolButton(ToolBar1, QStringLiteral("&Explore"), ExplorePicture());
+    tbtnExplore = toolButton(ToolBar1, QStringLiteral("&Explore"), explorePicture());
     tbtnExplore->setToolTip(QStringLiteral("Open this folder in the file manager"));
     divider(ToolBar1, 8);
-    tbtnRefresh = toolButton(ToolBar1, QStringLiteral("&Refresh"), RefreshPicture());
+    tbtnRefresh = toolButton(ToolBar1, QStringLiteral("&Refresh"), refreshPicture());
     tbtnRefresh->setToolTip(QStringLiteral("Measure this folder again (F5)"));
 }
 

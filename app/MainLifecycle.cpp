@@ -32,7 +32,7 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
     LastFunctionName = "FormCreate";
     setWindowTitle(QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
     try {
-        m_filterFile.path = FilterFilePath();
+        m_filterFile.path = filterFilePath();
         m_filterFile = readFilterFile(m_filterFile.path);
         FFilters = m_filterFile.entries;
     } catch (...) {
@@ -46,17 +46,17 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
     FActiveFilter = 0;
     RefreshFilterList();
     tbtnBack->setEnabled(false);
-    const std::string first = arguments.empty() ? std::string() : platform::MakeAbsolute(arguments.front());
-    if (!arguments.empty() && !arguments.front().empty() && platform::IsExistingFolder(first.c_str())) {
+    const std::string first = arguments.empty() ? std::string() : platform::makeAbsolute(arguments.front());
+    if (!arguments.empty() && !arguments.front().empty() && platform::isExistingFolder(first.c_str())) {
         FWorkingPath = first;
-        ShellTreeView1->ExpandSelected();
+        ShellTreeView1->expandSelected();
         tmrParamExecute->start();
     }
 }
 
 TfrmDirweight::~TfrmDirweight()
 {
-    FEngine.ClearFolderCache();
+    m_engine.ClearFolderCache();
 }
 
 void TfrmDirweight::connectHandlers()
@@ -114,7 +114,7 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
         return;
     }
     // A scan in progress stops, so the program ends promptly.
-    FEngine.FCancelScan = true;
+    m_engine.FCancelScan = true;
     m_closed = true;
     event->accept();
 }
@@ -132,7 +132,7 @@ bool TfrmDirweight::filtersLetClose()
             return false;
         }
         // Failed twice: the user can always quit, and the list can still be recovered from here.
-        const QByteArray text = FilterText(FFilters);
+        const QByteArray text = filterText(FFilters);
         std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
         std::fflush(stderr);
         return true;

@@ -27,12 +27,12 @@ void TfrmDirweight::setBackEnabledFromHistory()
 void TfrmDirweight::ShellTreeView1DblClick()
 {
     LastFunctionName = "ShellTreeView1DblClick";
-    const std::string path = ShellTreeView1->SelectedPath();
-    if (path.empty() || !platform::IsExistingFolder(path.c_str()))
+    const std::string path = ShellTreeView1->selectedPath();
+    if (path.empty() || !platform::isExistingFolder(path.c_str()))
         return;
     actAddWorkingPathToHistoryExecute();
     FWorkingPath = path;
-    ShellTreeView1->ExpandSelected();
+    ShellTreeView1->expandSelected();
     actFindSizesExecute();
 }
 
@@ -50,9 +50,9 @@ void TfrmDirweight::tbtnBackClick()
 void TfrmDirweight::pmnuHistoryPopup()
 {
     LastFunctionName = "pmnuHistoryPopup";
-    ClearMenuItems(*pmnuHistory);
+    clearMenuItems(*pmnuHistory);
     for (const std::string &path : FHistory) {
-        AddMenuItem(*pmnuHistory, QFile::decodeName(QByteArray::fromStdString(path)), false,
+        addMenuItem(*pmnuHistory, QFile::decodeName(QByteArray::fromStdString(path)), false,
                     [this](int position) { run([this, position] { BackHistoryClick(position); }); });
     }
 }
@@ -99,7 +99,7 @@ void TfrmDirweight::actExploreExecute()
 void TfrmDirweight::tbtnRefreshClick()
 {
     LastFunctionName = "tbtnRefreshClick";
-    FEngine.ClearFolderCache(GetActiveFilterString());
+    m_engine.ClearFolderCache(GetActiveFilterString());
     actFindSizesExecute();
 }
 

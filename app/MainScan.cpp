@@ -62,11 +62,11 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
     ScrollBox1->setEnabled(false);
     ToolBar1->setEnabled(false);
     const IdleOnExit idle(*ShellTreeView1, *ScrollBox1, *ToolBar1, *tbtnBack);
-    if (!platform::IsExistingFolder(Path.c_str()))
+    if (!platform::isExistingFolder(Path.c_str()))
         return;
     try {
-        ShellTreeView1->NavigateTo(Path);
-        ShellTreeView1->ExpandSelected();
+        ShellTreeView1->navigateTo(Path);
+        ShellTreeView1->expandSelected();
     } catch (...) {
         // Showing the folder in the tree is a courtesy; the scan goes on without it.
     }
@@ -78,8 +78,8 @@ ScanResult TfrmDirweight::scanFolder(const std::string &path, bool useCache, con
                                      const QString &filterName)
 {
     ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
-    ScanResult result = ScanFolder(FEngine, path, useCache, filter, filterName, status);
-    SortBarsDescending(result.bars);
+    ScanResult result = runScan(m_engine, path, useCache, filter, filterName, status);
+    sortBarsDescending(result.bars);
     return result;
 }
 
@@ -89,8 +89,8 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
     BarGraph1->ClearBars();
     for (const ScanBar &bar : result.bars) {
         // A close request while many bars are made ends the showing: the window is going.
-        platform::PumpEvents();
-        if (FEngine.FCancelScan)
+        platform::pumpEvents();
+        if (m_engine.FCancelScan)
             break;
         BarGraph1->AddBar(bar.label, 100 - BarGraph1->labelWidth(bar.sizeColumn), bar.value,
                           QByteArray::fromStdString(bar.stringData), QString(), nullptr);
@@ -100,7 +100,7 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
 void TfrmDirweight::sbtnCancelClick()
 {
     LastFunctionName = "sbtnCancelClick";
-    FEngine.FCancelScan = true;
+    m_engine.FCancelScan = true;
 }
 
 void TfrmDirweight::tmrParamExecuteTimer()

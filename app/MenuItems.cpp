@@ -3,7 +3,7 @@
 #include <QAction>
 #include <QMenu>
 
-void ClearMenuItems(QMenu &menu)
+void clearMenuItems(QMenu &menu)
 {
     for (QAction *item : menu.actions()) {
         menu.removeAction(item);
@@ -11,14 +11,14 @@ void ClearMenuItems(QMenu &menu)
     }
 }
 
-QString LiteralCaption(QString text)
+QString literalCaption(QString text)
 {
     return text.replace(QLatin1Char('&'), QStringLiteral("&&"));
 }
 
-void AddMenuItem(QMenu &menu, const QString &caption, bool checked, const std::function<void(int)> &onClick)
+void addMenuItem(QMenu &menu, const QString &caption, bool checked, const std::function<void(int)> &onClick)
 {
-    auto *item = new QAction(LiteralCaption(caption), &menu);
+    auto *item = new QAction(literalCaption(caption), &menu);
     const int position = static_cast<int>(menu.actions().size());
     item->setCheckable(checked);
     item->setChecked(checked);

@@ -7,8 +7,8 @@
 
 namespace {
 
-const QColor Ink(40, 80, 150);
-const QColor Fill(166, 202, 240);
+const QColor inkColor(40, 80, 150);
+const QColor fillColor(166, 202, 240);
 
 QIcon picture(const std::function<void(QPainter &)> &draw)
 {
@@ -19,8 +19,8 @@ QIcon picture(const std::function<void(QPainter &)> &draw)
         pixmap.fill(Qt::transparent);
         QPainter p(&pixmap);
         p.setRenderHint(QPainter::Antialiasing);
-        p.setPen(QPen(Ink, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
-        p.setBrush(Fill);
+        p.setPen(QPen(inkColor, 2.5, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        p.setBrush(fillColor);
         draw(p);
         icon.addPixmap(pixmap);
     }
@@ -29,17 +29,17 @@ QIcon picture(const std::function<void(QPainter &)> &draw)
 
 } // namespace
 
-QIcon RefreshPicture()
+QIcon refreshPicture()
 {
     return picture([](QPainter &p) {
         p.setBrush(Qt::NoBrush);
         p.drawArc(QRectF(6, 6, 20, 20), 60 * 16, 280 * 16);
-        p.setBrush(Ink);
+        p.setBrush(inkColor);
         p.drawPolygon(QPolygonF({QPointF(17, 3), QPointF(25, 8), QPointF(17, 12)}));
     });
 }
 
-QIcon BackPicture()
+QIcon backPicture()
 {
     return picture([](QPainter &p) {
         p.drawPolygon(QPolygonF({QPointF(4, 16), QPointF(15, 5), QPointF(15, 11), QPointF(28, 11),
@@ -47,7 +47,7 @@ QIcon BackPicture()
     });
 }
 
-QIcon ExplorePicture()
+QIcon explorePicture()
 {
     return picture([](QPainter &p) {
         QPainterPath folder;
@@ -62,7 +62,7 @@ QIcon ExplorePicture()
     });
 }
 
-QIcon FilterPicture()
+QIcon filterPicture()
 {
     return picture([](QPainter &p) {
         p.drawPolygon(QPolygonF({QPointF(4, 5), QPointF(28, 5), QPointF(19, 16), QPointF(19, 27),
@@ -70,7 +70,7 @@ QIcon FilterPicture()
     });
 }
 
-QPixmap LogoPicture()
+QPixmap logoPicture()
 {
     QPixmap pixmap(258, 50);
     pixmap.fill(Qt::transparent);
@@ -89,7 +89,7 @@ QPixmap LogoPicture()
     font.setPixelSize(30);
     font.setBold(true);
     p.setFont(font);
-    p.setPen(Ink);
+    p.setPen(inkColor);
     p.drawText(QRect(58, 0, 200, 50), Qt::AlignVCenter | Qt::AlignLeft, QStringLiteral("Dirweight"));
     return pixmap;
 }

@@ -68,22 +68,22 @@ int main(int argc, char **argv)
         return 2;
     }
     g_qtMessages = qInstallMessageHandler(messageWhileStarting);
-    TApplication app(argc, argv);
+    DirweightApplication app(argc, argv);
     qInstallMessageHandler(g_qtMessages);
     // No display name: the window manager would show it after every title.
-    TApplication::setApplicationName(QStringLiteral("dirweight"));
-    platform::RaiseOpenFileLimit();
-    TApplication::setStyle(new InstantToolTips);
+    DirweightApplication::setApplicationName(QStringLiteral("dirweight"));
+    platform::raiseOpenFileLimit();
+    DirweightApplication::setStyle(new InstantToolTips);
     // The window repaints and Cancel acts while a scan walks the disk.
-    platform::SetPumpHook(platform::ThrottledQtEventPump());
+    platform::setPumpHook(platform::throttledQtEventPump());
 
     TfrmDirweight window(arguments);
     if (threads)
-        window.FEngine.setThreadCount(*threads);
-    app.OnException = [&window](std::exception_ptr failure) { window.ApplicationEvents1Exception(failure); };
+        window.m_engine.setThreadCount(*threads);
+    app.onException = [&window](std::exception_ptr failure) { window.ApplicationEvents1Exception(failure); };
     window.show();
-    const int status = TApplication::exec();
-    app.OnException = nullptr;
-    platform::SetPumpHook({});
+    const int status = DirweightApplication::exec();
+    app.onException = nullptr;
+    platform::setPumpHook({});
     return status;
 }

@@ -29,20 +29,20 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QTemporaryDir config;
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config.path()));
-    TApplication app(argc, argv);
+    DirweightApplication app(argc, argv);
 
     FilterEntries entries;
     for (int i = 0; i < kEntries; ++i)
         entries.push_back("Filter " + std::to_string(i) + "=*.x" + std::to_string(i) + ";*.y");
-    SaveFilterFile(FilterFilePath(), entries);
+    writeFilterFile(filterFilePath(), entries);
 
     std::printf("%d filters:\n", kEntries);
-    report("read the file", [] { readFilterFile(FilterFilePath()); });
+    report("read the file", [] { readFilterFile(filterFilePath()); });
     TfrmDirweight window({});
     report("build the menu", [&window] { window.RefreshFilterList(); });
     report("fill the editor", [&window] {
         TfrmEditFileFilters editor(&window);
-        editor.SetFilters(window.FFilters);
+        editor.setFilters(window.FFilters);
     });
     window.FFilters.front() = "Changed=*";
     report("save at close", [&window] { window.FormClose(); });

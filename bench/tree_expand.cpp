@@ -44,8 +44,8 @@ int main(int argc, char **argv)
 
     clock.start();
     ticker.start(2);
-    tree.NavigateTo(argv[1]);
-    tree.ExpandSelected();
+    tree.navigateTo(argv[1]);
+    tree.expandSelected();
     QTimer::singleShot(0, &app, check);
     return app.exec();
 }

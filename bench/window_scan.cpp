@@ -20,16 +20,16 @@ int main(int argc, char **argv)
         return 2;
     }
     qputenv("QT_QPA_PLATFORM", "offscreen");
-    TApplication app(argc, argv);
+    DirweightApplication app(argc, argv);
     // As in the program: the window repaints while the scan walks the disk.
-    platform::SetPumpHook(platform::ThrottledQtEventPump());
+    platform::setPumpHook(platform::throttledQtEventPump());
     TfrmDirweight window({});
     window.show();
     // Let the folder tree finish its start-up listing: the scan is what is measured here.
     QEventLoop settling;
     QTimer::singleShot(500, &settling, &QEventLoop::quit);
     settling.exec();
-    window.FWorkingPath = platform::MakeAbsolute(argv[1]);
+    window.FWorkingPath = platform::makeAbsolute(argv[1]);
     const auto start = std::chrono::steady_clock::now();
     window.actFindSizesExecute();
     window.ScrollBox1->viewport()->repaint();

@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string_view>
 
-const char *ReportUsage()
+const char *reportUsage()
 {
     return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] FOLDER\n"
            "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
@@ -17,7 +17,7 @@ const char *ReportUsage()
            "Ctrl+C cancels the walk and prints what a cancelled scan shows (exit status 130).\n";
 }
 
-ReportOptions ParseReportOptions(int argc, char **argv)
+ReportOptions parseReportOptions(int argc, char **argv)
 {
     ReportOptions options;
     bool folderGiven = false;

@@ -13,6 +13,6 @@ struct ReportOptions {
 };
 
 // Throws std::invalid_argument with a one-line reason when the arguments are not usable.
-ReportOptions ParseReportOptions(int argc, char **argv);
+ReportOptions parseReportOptions(int argc, char **argv);
 
-const char *ReportUsage();
+const char *reportUsage();

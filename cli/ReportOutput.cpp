@@ -39,7 +39,7 @@ QString blockBar(double value, double maxValue, int width)
 
 } // namespace
 
-QByteArray ReportJson(const ReportHeader &header, const ScanResult &result)
+QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
 {
     QJsonArray bars;
     for (const ScanBar &bar : result.bars) {
@@ -63,7 +63,7 @@ QByteArray ReportJson(const ReportHeader &header, const ScanResult &result)
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
 
-QByteArray ReportText(const ReportHeader &header, const ScanResult &result, bool blockBars)
+QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool blockBars)
 {
     // Names are escaped from their bytes, not from the decoded labels, so that a byte that is
     // not UTF-8 shows as itself rather than as a replacement character.
@@ -73,7 +73,7 @@ QByteArray ReportText(const ReportHeader &header, const ScanResult &result, bool
     double maxValue = 0;
     for (const ScanBar &bar : result.bars)
         maxValue = std::max(maxValue, bar.value);
-    const std::size_t nameStart = WithTrailingDelimiter(header.path).size();
+    const std::size_t nameStart = withTrailingDelimiter(header.path).size();
     for (const ScanBar &bar : result.bars) {
         if (blockBars)
             text += (blockBar(bar.value, maxValue, 30) + QStringLiteral("  ")).toStdString();

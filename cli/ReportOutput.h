@@ -15,11 +15,11 @@ struct ReportHeader {
 
 // The scan as one JSON object; bars in display order. A path that is not UTF-8 also comes as
 // its bytes in hexadecimal ("pathHex", and "dataHex" in a bar).
-QByteArray ReportJson(const ReportHeader &header, const ScanResult &result);
+QByteArray reportJson(const ReportHeader &header, const ScanResult &result);
 
 // The title lines, then one line per bar in display order; with blockBars each bar line starts
 // with a bar of block characters proportional to its value. Names are escaped for a terminal.
-QByteArray ReportText(const ReportHeader &header, const ScanResult &result, bool blockBars);
+QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool blockBars);
 
 // Progress on a terminal: "i of n" and the subfolder being measured, on one line that is erased
 // when the scan ends.

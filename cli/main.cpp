@@ -34,8 +34,8 @@ ActiveFilter chooseFilter(const ReportOptions &options)
         return {QString::fromUtf8(options.patterns->c_str()), *options.patterns};
     if (!options.filterName)
         return filterAtPosition({}, 0);
-    const FilterEntries entries = LoadFilterFile(FilterFilePath());
-    const int found = FindFilter(entries, *options.filterName);
+    const FilterEntries entries = loadFilterFile(filterFilePath());
+    const int found = findFilter(entries, *options.filterName);
     if (found < 0) {
         QStringList names;
         for (const std::string &entry : entries)
@@ -68,7 +68,7 @@ int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dirweight"));
-    platform::RaiseOpenFileLimit();
+    platform::raiseOpenFileLimit();
 
     // With no standard output, the first file opened would take its place and be written to.
     if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
@@ -77,17 +77,17 @@ int main(int argc, char **argv)
     }
     ReportOptions options;
     try {
-        options = ParseReportOptions(argc, argv);
+        options = parseReportOptions(argc, argv);
     } catch (const std::invalid_argument &e) {
         complain(e.what());
-        std::fputs(ReportUsage(), stderr);
+        std::fputs(reportUsage(), stderr);
         return 2;
     }
     if (options.help)
-        return writeOut(ReportUsage(), std::strlen(ReportUsage())) ? 0 : 1;
+        return writeOut(reportUsage(), std::strlen(reportUsage())) ? 0 : 1;
 
-    const std::string folder = platform::MakeAbsolute(options.folder);
-    if (!platform::IsExistingFolder(folder.c_str())) {
+    const std::string folder = platform::makeAbsolute(options.folder);
+    if (!platform::isExistingFolder(folder.c_str())) {
         complain(options.folder + " is not a folder");
         return 2;
     }
@@ -110,15 +110,15 @@ int main(int argc, char **argv)
     ScanResult result;
     if (isatty(STDERR_FILENO)) {
         TerminalProgress terminal(stderr);
-        result = ScanFolder(engine, folder, true, filter.patterns, filter.name, terminal);
+        result = runScan(engine, folder, true, filter.patterns, filter.name, terminal);
     } else {
         ScanProgress silent;
-        result = ScanFolder(engine, folder, true, filter.patterns, filter.name, silent);
+        result = runScan(engine, folder, true, filter.patterns, filter.name, silent);
     }
-    SortBarsDescending(result.bars);
+    sortBarsDescending(result.bars);
 
     const ReportHeader header{folder, filter.name, filter.patterns};
-    const QByteArray output = options.json ? ReportJson(header, result) : ReportText(header, result, isatty(STDOUT_FILENO));
+    const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;
     return result.cancelled ? 130 : 0;

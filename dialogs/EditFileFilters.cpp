@@ -159,13 +159,13 @@ void TfrmEditFileFilters::createPanel()
     row->addWidget(btnCancel);
 }
 
-void TfrmEditFileFilters::SetFilters(const std::vector<std::string> &entries)
+void TfrmEditFileFilters::setFilters(const std::vector<std::string> &entries)
 {
     const QSignalBlocker quiet(ValueListEditor1);
     ValueListEditor1->setRowCount(0);
     for (const std::string &entry : entries) {
         const QByteArray bytes(entry.data(), static_cast<qsizetype>(entry.size()));
-        const FilterEntryText text = SplitFilterEntry(bytes);
+        const FilterEntryText text = splitFilterEntry(bytes);
         const int row = ValueListEditor1->rowCount();
         ValueListEditor1->insertRow(row);
         auto *name = new QTableWidgetItem(text.name);
@@ -178,7 +178,7 @@ void TfrmEditFileFilters::SetFilters(const std::vector<std::string> &entries)
     noteListProblems();
 }
 
-std::vector<std::string> TfrmEditFileFilters::Filters() const
+std::vector<std::string> TfrmEditFileFilters::filters() const
 {
     std::vector<std::string> entries;
     for (int row = 0; row < ValueListEditor1->rowCount(); ++row) {
@@ -187,7 +187,7 @@ std::vector<std::string> TfrmEditFileFilters::Filters() const
         const QVariant loaded = loadedEntry(row);
         if (loaded.isValid()) {
             const QByteArray bytes = loaded.toByteArray();
-            const FilterEntryText text = SplitFilterEntry(bytes);
+            const FilterEntryText text = splitFilterEntry(bytes);
             if (text.name == name && text.patterns == patterns) {
                 entries.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
                 continue;
@@ -195,7 +195,7 @@ std::vector<std::string> TfrmEditFileFilters::Filters() const
         } else if (isDropped(row)) {
             continue;
         }
-        entries.push_back(JoinFilterEntry(name, patterns));
+        entries.push_back(joinFilterEntry(name, patterns));
     }
     return entries;
 }

@@ -24,11 +24,11 @@ public:
 
     // Entries are byte strings as kept in the filter file. Every entry gets a row, also one
     // whose name clashes with an earlier row or that has no "=".
-    void SetFilters(const std::vector<std::string> &entries);
+    void setFilters(const std::vector<std::string> &entries);
 
     // One Name=Patterns entry per row in grid order. A loaded row left as it was comes back
     // byte for byte; a row added and left blank is dropped.
-    std::vector<std::string> Filters() const;
+    std::vector<std::string> filters() const;
 
     QTableWidget *ValueListEditor1;
     QLabel *lblMessage;
@@ -48,7 +48,7 @@ private:
     void deleteFilterRow();
     QString nameAt(int row) const;
     QVariant loadedEntry(int row) const;
-    // A row added and left blank, which Filters() leaves out.
+    // A row added and left blank, which filters() leaves out.
     bool isDropped(int row) const;
     QString whyNameRefused(int row, const QString &name) const;
     QString whyListRefused() const;

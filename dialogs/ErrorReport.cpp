@@ -2,7 +2,7 @@
 
 #include "dialogs/Version.h"
 
-QString BuildErrorReport(const QString &osDescription, const char *lastFunctionName, const QString &message)
+QString buildErrorReport(const QString &osDescription, const char *lastFunctionName, const QString &message)
 {
     const QString lineBreak = QStringLiteral("\r\n");
     return QStringLiteral(DIRWEIGHT_VERSION ":") + osDescription + lineBreak

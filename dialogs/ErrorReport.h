@@ -5,4 +5,4 @@
 // The text the user copies into a bug report: the program version directly followed by the
 // system description, then the operation entered last, then the failure's message, separated by
 // CR LF. A null name counts as empty.
-QString BuildErrorReport(const QString &osDescription, const char *lastFunctionName, const QString &message);
+QString buildErrorReport(const QString &osDescription, const char *lastFunctionName, const QString &message);

@@ -2,7 +2,7 @@
 
 #include <QFile>
 
-FilterEntryText SplitFilterEntry(const QByteArray &entry)
+FilterEntryText splitFilterEntry(const QByteArray &entry)
 {
     const qsizetype separator = entry.indexOf('=');
     if (separator < 0)
@@ -10,7 +10,7 @@ FilterEntryText SplitFilterEntry(const QByteArray &entry)
     return {QFile::decodeName(entry.left(separator)), QFile::decodeName(entry.mid(separator + 1))};
 }
 
-std::string JoinFilterEntry(const QString &name, const QString &patterns)
+std::string joinFilterEntry(const QString &name, const QString &patterns)
 {
     return (QFile::encodeName(name) + '=' + QFile::encodeName(patterns)).toStdString();
 }

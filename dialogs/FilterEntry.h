@@ -13,6 +13,6 @@ struct FilterEntryText {
 
 // The name is the text before the first "=", the patterns all after it. An entry without "="
 // has an empty name and shows its whole text as patterns, so nothing of it is hidden.
-FilterEntryText SplitFilterEntry(const QByteArray &entry);
+FilterEntryText splitFilterEntry(const QByteArray &entry);
 
-std::string JoinFilterEntry(const QString &name, const QString &patterns);
+std::string joinFilterEntry(const QString &name, const QString &patterns);

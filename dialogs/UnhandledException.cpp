@@ -82,7 +82,7 @@ TfrmError::TfrmError(QWidget *parent)
     connect(btnSubmitBug, &QPushButton::clicked, this, &TfrmError::btnSubmitBugClick);
 }
 
-void TfrmError::SetReport(const QString &report)
+void TfrmError::setReport(const QString &report)
 {
     memErrorMsg->setPlainText(report);
     memErrorMsg->selectAll();

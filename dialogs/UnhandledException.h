@@ -15,7 +15,7 @@ public:
     explicit TfrmError(QWidget *parent = nullptr);
 
     // Shows the report and selects all of it.
-    void SetReport(const QString &report);
+    void setReport(const QString &report);
 
     void FormShow();
     void Memo1MouseDown();

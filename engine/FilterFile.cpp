@@ -11,7 +11,7 @@ FilterFileSnapshot readFilterFile(const QString &path)
     snapshot.path = path;
     snapshot.content = platform::readRegularFile(path, kFilterFileMaxSize);
     if (snapshot.content)
-        snapshot.entries = ParseFilterText(*snapshot.content);
+        snapshot.entries = parseFilterText(*snapshot.content);
     snapshot.readable = true;
     return snapshot;
 }
@@ -25,12 +25,12 @@ void saveFilterFile(FilterFileSnapshot &snapshot, const FilterEntries &entries)
                                                 "written over.")
                                      .arg(snapshot.path)
                                      .toStdString());
-    const QByteArray text = FilterText(entries);
+    const QByteArray text = filterText(entries);
     const std::optional<QByteArray> onDisk = platform::readRegularFile(snapshot.path, kFilterFileMaxSize);
     if (onDisk != text) {
         if (onDisk && onDisk != snapshot.content)
             platform::writeFileAtomically(snapshot.path + QLatin1Char('~'), *onDisk);
-        SaveFilterFile(snapshot.path, entries);
+        writeFilterFile(snapshot.path, entries);
     }
     snapshot.content = text;
     snapshot.entries = entries;

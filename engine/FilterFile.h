@@ -17,7 +17,7 @@ struct FilterFileSnapshot {
 };
 
 // Reads the filter file at path; a missing file gives no entries. Throws when something is
-// there that cannot be read (see LoadFilterFile).
+// there that cannot be read (see loadFilterFile).
 FilterFileSnapshot readFilterFile(const QString &path);
 
 // Writes entries when they differ from the snapshot's, and then makes the snapshot theirs.

@@ -14,13 +14,13 @@ std::string_view FilterName(std::string_view entry)
     return eq == std::string_view::npos ? std::string_view() : entry.substr(0, eq);
 }
 
-std::string_view FilterPatterns(std::string_view entry)
+std::string_view filterPatterns(std::string_view entry)
 {
     const std::size_t eq = entry.find('=');
     return eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
 }
 
-int FindFilter(const FilterEntries &entries, std::string_view name)
+int findFilter(const FilterEntries &entries, std::string_view name)
 {
     // Letter case is only known for text: a name that is not UTF-8 would decode to replacement
     // characters that equal those of any other such name, so it compares byte for byte.
@@ -38,7 +38,7 @@ int FindFilter(const FilterEntries &entries, std::string_view name)
     return -1;
 }
 
-FilterEntries ParseFilterText(const QByteArray &text)
+FilterEntries parseFilterText(const QByteArray &text)
 {
     FilterEntries entries;
     const qsizetype end = text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0');
@@ -55,7 +55,7 @@ FilterEntries ParseFilterText(const QByteArray &text)
     return entries;
 }
 
-QByteArray FilterText(const FilterEntries &entries)
+QByteArray filterText(const FilterEntries &entries)
 {
     QByteArray text;
     for (const std::string &entry : entries) {
@@ -65,20 +65,20 @@ QByteArray FilterText(const FilterEntries &entries)
     return text;
 }
 
-QString FilterFilePath()
+QString filterFilePath()
 {
     // Named here, not taken from the application's name: the window and the report share it.
     return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
            + QStringLiteral("/dirweight/DirweightFilters.txt");
 }
 
-FilterEntries LoadFilterFile(const QString &path)
+FilterEntries loadFilterFile(const QString &path)
 {
     return readFilterFile(path).entries;
 }
 
-void SaveFilterFile(const QString &path, const FilterEntries &entries)
+void writeFilterFile(const QString &path, const FilterEntries &entries)
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
-    platform::writeFileAtomically(path, FilterText(entries));
+    platform::writeFileAtomically(path, filterText(entries));
 }

@@ -8,7 +8,7 @@
 // what users see (bars of equal size), so it must stay exactly this algorithm.
 // compare(a, b) < 0 puts a before b.
 template <class T, class Compare>
-void ListQuickSort(std::vector<T> &items, Compare compare)
+void listQuickSort(std::vector<T> &items, Compare compare)
 {
     if (items.empty())
         return;

@@ -28,7 +28,7 @@ bool hasWildcard(std::string_view s)
 
 } // namespace
 
-std::string_view TrimControlAndBlank(std::string_view text)
+std::string_view trimControlAndBlank(std::string_view text)
 {
     auto blank = [](char c) { return static_cast<unsigned char>(c) <= 32; };
     while (!text.empty() && blank(text.front()))
@@ -65,7 +65,7 @@ PreparedFilter::PreparedFilter(std::string_view filter)
     split(filter, ";", pieces);
     std::size_t longest = 0;
     for (const std::string &raw : pieces) {
-        const std::string_view p = TrimControlAndBlank(raw);
+        const std::string_view p = trimControlAndBlank(raw);
         if (p.empty())
             m_pieces.push_back({Kind::Nothing, {}});
         else if (p == "*")

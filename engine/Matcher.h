@@ -37,4 +37,4 @@ private:
 bool matchPattern(std::string_view name, std::string_view pattern, unsigned char *states);
 
 // Removes from both ends every character whose code is 32 or less.
-std::string_view TrimControlAndBlank(std::string_view text);
+std::string_view trimControlAndBlank(std::string_view text);

@@ -142,7 +142,7 @@ void ParallelWalk::waitPumping(const std::vector<Top> &tops, std::mutex &lock, s
         // they have.
         try {
             if (!m_failed) {
-                platform::PumpEvents();
+                platform::pumpEvents();
                 while (first < tops.size() && tops[first].measured.load(std::memory_order_acquire))
                     ++first;
                 if (first != told && first < tops.size()) {
@@ -161,7 +161,7 @@ void ParallelWalk::keepResults(const std::vector<std::string> &folders, const st
 {
     for (std::size_t i = 0; i < tops.size(); ++i) {
         if (tops[i].walked)
-            m_engine.m_walkRoots[std::string(m_filter)].insert(WithTrailingDelimiter(folders[i]));
+            m_engine.m_walkRoots[std::string(m_filter)].insert(withTrailingDelimiter(folders[i]));
     }
     if (m_engine.FCancelScan)
         return;
@@ -176,8 +176,8 @@ void ParallelWalk::measureTop(const std::string &folder, Top &top)
     LastFunctionName = "GetDirweight";
     m_published.load(std::memory_order_acquire);
     try {
-        if (!stopped() && platform::IsExistingFolder(folder.c_str())) {
-            std::string key = WithTrailingDelimiter(folder);
+        if (!stopped() && platform::isExistingFolder(folder.c_str())) {
+            std::string key = withTrailingDelimiter(folder);
             const TDirweight *cached = m_useCache ? m_engine.cachedEntry(key, m_filter) : nullptr;
             if (cached) {
                 top.bytes = cached->GetFilterSize(m_filter);

@@ -11,7 +11,7 @@
 void ScanProgress::measuringBegins(const QString &, std::size_t) {}
 void ScanProgress::measuringSubfolder(std::size_t, const std::string &) {}
 
-ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
+ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
                       const QString &filterName, ScanProgress &progress)
 {
     ScanResult result;
@@ -34,7 +34,7 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
             if (engine.FCancelScan)
                 break;
             progress.measuringSubfolder(i, folders[i]);
-            platform::PumpEvents();
+            platform::pumpEvents();
             sizes[i] = engine.GetDirweight(folders[i], useCache, filter);
             result.total = addBytes(result.total, sizes[i]);
         }
@@ -47,10 +47,10 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
         result.title << QStringLiteral("Cancelled");
         return result;
     }
-    const std::size_t baseLength = WithTrailingDelimiter(path).size();
+    const std::size_t baseLength = withTrailingDelimiter(path).size();
     for (std::size_t i = 0; i < folders.size(); ++i) {
         ScanBar bar;
-        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i])) + BarSeparator;
+        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i])) + barSeparator;
         bar.label = bar.sizeColumn + QFile::decodeName(QByteArray::fromStdString(folders[i].substr(baseLength)));
         bar.value = static_cast<double>(sizes[i]);
         bar.bytes = sizes[i];
@@ -59,7 +59,7 @@ ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache
     }
     if (result.looseTotal > 0) {
         ScanBar bar;
-        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(result.looseTotal)) + BarSeparator;
+        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(result.looseTotal)) + barSeparator;
         bar.label = bar.sizeColumn + QString::number(result.fileCount) + QStringLiteral(" files");
         bar.value = static_cast<double>(result.looseTotal);
         bar.bytes = result.looseTotal;
@@ -79,9 +79,9 @@ int BarSortCompareDescending(double first, double second)
     return 0;
 }
 
-void SortBarsDescending(std::vector<ScanBar> &bars)
+void sortBarsDescending(std::vector<ScanBar> &bars)
 {
-    ListQuickSort(bars, [](const ScanBar &a, const ScanBar &b) {
+    listQuickSort(bars, [](const ScanBar &a, const ScanBar &b) {
         return BarSortCompareDescending(a.value, b.value);
     });
 }

@@ -38,15 +38,15 @@ public:
     virtual void measuringSubfolder(std::size_t index, const std::string &path);
 };
 
-inline const QString BarSeparator = QStringLiteral("   \u00BB   ");
+inline const QString barSeparator = QStringLiteral("   \u00BB   ");
 
 // Measures path: loose files first, then every subfolder, stopping when engine.FCancelScan is
 // set. The caller checks that path is an existing folder first; the cancel flag is cleared here.
-ScanResult ScanFolder(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
+ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
                       const QString &filterName, ScanProgress &progress);
 
 // The bar order: larger values first.
 int BarSortCompareDescending(double first, double second);
 
 // Sorts bars into display order with the same list sort that orders the graph's bars.
-void SortBarsDescending(std::vector<ScanBar> &bars);
+void sortBarsDescending(std::vector<ScanBar> &bars);

@@ -11,13 +11,13 @@
 namespace {
 
 // Room for a walk of a good-sized tree before the first rehash, for a few hundred KiB.
-constexpr std::size_t InitialCacheBuckets = 1 << 15;
+constexpr std::size_t initialCacheBuckets = 1 << 15;
 
 } // namespace
 
 SizeEngine::SizeEngine() : m_threads(ParallelWalk::availableCores()) {}
 
-std::string WithTrailingDelimiter(const std::string &path)
+std::string withTrailingDelimiter(const std::string &path)
 {
     std::string result = path;
     while (result.size() > 1 && result.back() == '/' && result[result.size() - 2] == '/')
@@ -31,13 +31,13 @@ std::vector<std::string> SizeEngine::GetFolders(const std::string &path)
 {
     LastFunctionName = "GetFolders";
     std::vector<std::string> folders;
-    if (!platform::IsExistingFolder(path.c_str()))
+    if (!platform::isExistingFolder(path.c_str()))
         return folders;
-    const std::string base = WithTrailingDelimiter(path);
+    const std::string base = withTrailingDelimiter(path);
     platform::DirReader dir(base.c_str());
     platform::DirEntry entry;
     while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
-        platform::PumpEvents();
+        platform::pumpEvents();
         if (entry.isDirectory)
             folders.push_back(base + entry.name);
     }
@@ -49,13 +49,13 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
     LastFunctionName = "GetTotalFileSize";
     std::int64_t total = 0;
     fileCount = 0;
-    if (!platform::IsExistingFolder(path.c_str()))
+    if (!platform::isExistingFolder(path.c_str()))
         return 0;
     const PreparedFilter prepared(filter);
-    platform::DirReader dir(WithTrailingDelimiter(path).c_str());
+    platform::DirReader dir(withTrailingDelimiter(path).c_str());
     platform::DirEntry entry;
     while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
-        platform::PumpEvents();
+        platform::pumpEvents();
         if (!entry.isDirectory && prepared.matches(entry.name)) {
             total = addBytes(total, dir.sizeOf(entry));
             ++fileCount;
@@ -75,9 +75,9 @@ const TDirweight *SizeEngine::cachedEntry(const std::string &key, std::string_vi
 std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, std::string_view filter)
 {
     LastFunctionName = "GetDirweight";
-    if (!platform::IsExistingFolder(path.c_str()))
+    if (!platform::isExistingFolder(path.c_str()))
         return 0;
-    std::string key = WithTrailingDelimiter(path);
+    std::string key = withTrailingDelimiter(path);
     if (useCache) {
         if (const TDirweight *entry = cachedEntry(key, filter))
             return entry->GetFilterSize(filter);
@@ -88,7 +88,7 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
     const PreparedFilter prepared(filter);
     WalkState state(filter, prepared, useCache && mayHoldTotalsWithin(key, filter), descriptors);
     if (FFolderCache.empty())
-        FFolderCache.reserve(InitialCacheBuckets);
+        FFolderCache.reserve(initialCacheBuckets);
     m_walkRoots[std::string(filter)].insert(key);
     return walkFromTop(key, state, [this](platform::DirReader &dir, std::string &path, WalkState &s) {
         return walk(dir, path, s);
@@ -101,7 +101,7 @@ std::vector<std::int64_t> SizeEngine::measureFolders(const std::vector<std::stri
 {
     LastFunctionName = "GetDirweight";
     if (FFolderCache.empty())
-        FFolderCache.reserve(InitialCacheBuckets);
+        FFolderCache.reserve(initialCacheBuckets);
     ParallelWalk walk(*this, filter, useCache);
     return walk.run(folders, m_threads, firstUnmeasured);
 }
@@ -130,7 +130,7 @@ std::int64_t SizeEngine::walk(platform::DirReader &dir, std::string &path, WalkS
     std::int64_t total = 0;
     platform::DirEntry entry;
     while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
-        platform::PumpEvents();
+        platform::pumpEvents();
         if (!entry.isDirectory) {
             total = addBytes(total, matchingBytes(dir, entry, state));
             continue;
@@ -183,7 +183,7 @@ bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view f
     std::vector<std::string> pieces;
     split(filter, ";", pieces);
     for (const std::string &piece : pieces) {
-        if (MatchStrings(fileName, TrimControlAndBlank(piece)))
+        if (MatchStrings(fileName, trimControlAndBlank(piece)))
             return true;
     }
     return false;

@@ -69,4 +69,4 @@ private:
 };
 
 // The path with exactly one trailing "/" (a root "/" stays as it is).
-std::string WithTrailingDelimiter(const std::string &path);
+std::string withTrailingDelimiter(const std::string &path);

@@ -17,7 +17,7 @@ public:
     void SetFilterSize(std::string_view filter, std::int64_t bytes);
     void RemoveSizeInfo(std::string_view filter);
 
-    std::size_t SizeInfoCount() const { return FSizes.size(); }
+    std::size_t sizeInfoCount() const { return FSizes.size(); }
 
 private:
     using Sizes = std::vector<std::pair<std::string, std::int64_t>>;

@@ -21,7 +21,7 @@ namespace platform {
 namespace {
 
 std::atomic<std::uint64_t> g_openedCount{0};
-constexpr std::size_t BufferSize = 32 * 1024;
+constexpr std::size_t bufferSize = 32 * 1024;
 
 // Listing buffers of closed readers, kept for the next directory: a walk opens one directory
 // after another, and a fresh 32 KiB block for each costs more than the walk's own work. A thread
@@ -64,13 +64,13 @@ bool isDotOrDotDot(const char *name)
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
 }
 
-constexpr int DirectoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+constexpr int directoryFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
 
 // Opens a path longer than the kernel takes in one call a piece at a time, each piece ending
 // at a "/" and resolved from the folder the one before it reached, as the kernel would.
 int openLongPath(const char *path, int flags)
 {
-    constexpr std::size_t Piece = PATH_MAX / 2;
+    constexpr std::size_t pieceLength = PATH_MAX / 2;
     std::string_view rest(path);
     int base = AT_FDCWD;
     if (rest.front() == '/') {
@@ -79,11 +79,11 @@ int openLongPath(const char *path, int flags)
     }
     int fd = -1;
     while (base != -1) {
-        if (rest.size() < Piece) {
+        if (rest.size() < pieceLength) {
             fd = openat(base, rest.empty() ? "." : std::string(rest).c_str(), flags);
             break;
         }
-        const std::size_t cut = rest.rfind('/', Piece);
+        const std::size_t cut = rest.rfind('/', pieceLength);
         if (cut == std::string_view::npos) {
             errno = ENAMETOOLONG;
             break;
@@ -121,14 +121,14 @@ DescriptorBudget::DescriptorBudget()
 DirReader::DirReader(const char *path, LastLink last)
 {
     if (last == LastLink::Followed) {
-        adopt(openPath(path, DirectoryFlags), nullptr);
+        adopt(openPath(path, directoryFlags), nullptr);
         return;
     }
     // A trailing "/" would make the kernel follow the link after all.
     std::string_view name(path);
     while (name.size() > 1 && name.back() == '/')
         name.remove_suffix(1);
-    const int fd = openPath(std::string(name).c_str(), DirectoryFlags | O_NOFOLLOW);
+    const int fd = openPath(std::string(name).c_str(), directoryFlags | O_NOFOLLOW);
     m_replaced = fd < 0 && (errno == ELOOP || errno == ENOTDIR);
     adopt(fd, nullptr);
 }
@@ -152,9 +152,9 @@ int DirReader::openBelow(DirReader &parent, const char *name)
         while (m_budget->exhausted() && parkNearestTopAbove(parent)) {
         }
     }
-    int fd = openat(parent.m_fd, name, DirectoryFlags | O_NOFOLLOW);
+    int fd = openat(parent.m_fd, name, directoryFlags | O_NOFOLLOW);
     while (fd < 0 && (errno == EMFILE || errno == ENFILE) && parkNearestTopAbove(parent))
-        fd = openat(parent.m_fd, name, DirectoryFlags | O_NOFOLLOW);
+        fd = openat(parent.m_fd, name, directoryFlags | O_NOFOLLOW);
     if (fd >= 0 && m_budget)
         m_budget->take();
     return fd;
@@ -262,7 +262,7 @@ DirReader::~DirReader()
 void DirReader::takeBuffer()
 {
     if (t_spareBuffers.empty()) {
-        m_buffer.reset(new char[BufferSize]);
+        m_buffer.reset(new char[bufferSize]);
     } else {
         m_buffer = std::move(t_spareBuffers.back());
         t_spareBuffers.pop_back();
@@ -285,7 +285,7 @@ bool DirReader::next(DirEntry &entry)
                 return false;
             if (!m_buffer)
                 takeBuffer();
-            const ssize_t n = getdents64(m_fd, m_buffer.get(), BufferSize);
+            const ssize_t n = getdents64(m_fd, m_buffer.get(), bufferSize);
             if (n <= 0)
                 return false;
             m_filled = n;
@@ -344,7 +344,7 @@ std::int64_t apparentSize(const char *path)
     return known ? st.st_size : 0;
 }
 
-bool IsExistingFolder(const char *path)
+bool isExistingFolder(const char *path)
 {
     struct stat st;
     if (stat(path, &st) == 0)
@@ -357,7 +357,7 @@ bool IsExistingFolder(const char *path)
     return fd >= 0;
 }
 
-void RaiseOpenFileLimit()
+void raiseOpenFileLimit()
 {
     struct rlimit limit;
     if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {

@@ -88,9 +88,9 @@ private:
 std::int64_t apparentSize(const char *path);
 
 // True when path, of any length, names a directory (following links).
-bool IsExistingFolder(const char *path);
+bool isExistingFolder(const char *path);
 
 // Lifts the soft limit of open descriptors to the hard one: a walk holds one per level.
-void RaiseOpenFileLimit();
+void raiseOpenFileLimit();
 
 } // namespace platform

@@ -31,13 +31,13 @@ long long coarseResolutionMicros()
 
 } // namespace
 
-void PumpEvents()
+void pumpEvents()
 {
     if (hook())
         hook()();
 }
 
-void SetPumpHook(std::function<void()> h)
+void setPumpHook(std::function<void()> h)
 {
     hook() = std::move(h);
 }
@@ -54,7 +54,7 @@ bool PumpClock::due()
     return true;
 }
 
-std::function<void()> ThrottledQtEventPump()
+std::function<void()> throttledQtEventPump()
 {
     return [clock = PumpClock()]() mutable {
         if (clock.due())

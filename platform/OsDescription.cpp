@@ -37,7 +37,7 @@ std::string windowsNtFamilyName(int major, int minor)
 
 } // namespace
 
-std::string DescribeOsVersion(const platform::OsVersionRecord &record)
+std::string describeOsVersion(const platform::OsVersionRecord &record)
 {
     // The Windows 95 family repeats the version in the high word of the build number.
     const unsigned build = record.platformId == kWindows95Family ? record.build & 0xFFFFu : record.build;
@@ -56,5 +56,5 @@ std::string DescribeOsVersion(const platform::OsVersionRecord &record)
 std::string GetOSVersion()
 {
     LastFunctionName = "GetOSVersion";
-    return DescribeOsVersion(platform::CurrentOsVersion());
+    return describeOsVersion(platform::currentOsVersion());
 }

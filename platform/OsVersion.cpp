@@ -72,7 +72,7 @@ std::string readFile(const char *path)
 
 } // namespace
 
-OsVersionRecord LinuxOsVersion(const std::string &kernelRelease, const std::string &osRelease)
+OsVersionRecord linuxOsVersion(const std::string &kernelRelease, const std::string &osRelease)
 {
     OsVersionRecord record;
     std::string_view release(kernelRelease);
@@ -85,14 +85,14 @@ OsVersionRecord LinuxOsVersion(const std::string &kernelRelease, const std::stri
     return record;
 }
 
-OsVersionRecord CurrentOsVersion()
+OsVersionRecord currentOsVersion()
 {
     utsname system {};
     const std::string release = uname(&system) == 0 ? system.release : "";
     std::string osRelease = readFile("/etc/os-release");
     if (osRelease.empty())
         osRelease = readFile("/usr/lib/os-release");
-    return LinuxOsVersion(release, osRelease);
+    return linuxOsVersion(release, osRelease);
 }
 
 } // namespace platform

@@ -17,10 +17,10 @@ struct OsVersionRecord {
 
 // A Linux record from the kernel's release text ("6.1.0-18-amd64": major, minor, patch level as
 // the build) and the text of an os-release file (its PRETTY_NAME, or "Linux" without one).
-OsVersionRecord LinuxOsVersion(const std::string &kernelRelease, const std::string &osRelease);
+OsVersionRecord linuxOsVersion(const std::string &kernelRelease, const std::string &osRelease);
 
 // The record of the running system, from uname() and /etc/os-release (or /usr/lib/os-release).
 // Never fails: what cannot be read counts as missing.
-OsVersionRecord CurrentOsVersion();
+OsVersionRecord currentOsVersion();
 
 } // namespace platform

@@ -24,7 +24,7 @@ std::string currentFolder()
 
 } // namespace
 
-std::string MakeAbsolute(const std::string &path)
+std::string makeAbsolute(const std::string &path)
 {
     const std::string absolute = !path.empty() && path.front() == '/' ? path : currentFolder() + "/" + path;
     // Resolved by the text alone, links untouched: "a/link/.." is "a", whatever the link points to.

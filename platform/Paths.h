@@ -8,6 +8,6 @@ namespace platform {
 // without following links, repeated and trailing "/" dropped. A folder named on a command line
 // becomes the same path a click in the folder tree gives, and a relative name can never start
 // with "*".
-std::string MakeAbsolute(const std::string &path);
+std::string makeAbsolute(const std::string &path);
 
 } // namespace platform

@@ -38,7 +38,7 @@ class TestErrorReport : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::SetPumpHook({}); }
+    void cleanup() { platform::setPumpHook({}); }
 
     // The report names the operation the scan entered last, not the menu click that started it.
     void failureInAScanStartedByAFilter()
@@ -51,7 +51,7 @@ private slots:
         w->RefreshFilterList();
         w->FWorkingPath = t.path("A");
         // The first pump comes while the scan lists the subfolders of the working path.
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             throw std::runtime_error("read error on the disk");
         });
         QStringList lines;
@@ -71,14 +71,14 @@ private slots:
     {
         ConfigFolder config;
         auto w = newWindow();
-        auto *app = static_cast<TApplication *>(qApp);
-        app->OnException = [&w](std::exception_ptr failure) { w->ApplicationEvents1Exception(failure); };
+        auto *app = static_cast<DirweightApplication *>(qApp);
+        app->onException = [&w](std::exception_ptr failure) { w->ApplicationEvents1Exception(failure); };
         QStringList lines;
         catchReport(lines);
         Thrower thrower;
         QEvent event(QEvent::User);
         QApplication::sendEvent(&thrower, &event);
-        app->OnException = nullptr;
+        app->onException = nullptr;
         QCOMPARE(lines.value(2), QStringLiteral("An unknown failure occurred."));
     }
 
@@ -192,7 +192,7 @@ private slots:
 
 int main(int argc, char **argv)
 {
-    TApplication app(argc, argv);
+    DirweightApplication app(argc, argv);
     TestErrorReport test;
     return QTest::qExec(&test, argc, argv);
 }

@@ -127,12 +127,12 @@ private slots:
         w->RefreshFilterList();
         w->FWorkingPath = t.path("A");
         w->actFindSizesExecute();
-        QVERIFY(!w->FEngine.FFolderCache.empty());
+        QVERIFY(!w->m_engine.FFolderCache.empty());
         const QStringList title = w->BarGraph1->Title;
 
         editFilters(*w, [](TfrmEditFileFilters &e) { setName(e, 0, QStringLiteral("Pictures")); }, true);
         QCOMPARE(w->FFilters, (FilterEntries{"Pictures=*.jpg", "Docs=*.doc"}));
-        QVERIFY(w->FEngine.FFolderCache.empty());
+        QVERIFY(w->m_engine.FFolderCache.empty());
         QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Pictures")); // renamed, still active
         QCOMPARE(w->BarGraph1->Title, title); // no scan until the next one
         QVERIFY(w->close());
@@ -151,10 +151,10 @@ private slots:
         w->RefreshFilterList();
         w->FWorkingPath = t.path("A");
         w->actFindSizesExecute();
-        const std::size_t cached = w->FEngine.FFolderCache.size();
+        const std::size_t cached = w->m_engine.FFolderCache.size();
         editFilters(*w, [](TfrmEditFileFilters &e) { deleteRow(e, 0); }, false);
         QCOMPARE(w->FFilters, FilterEntries{"Images=*.jpg"});
-        QCOMPARE(w->FEngine.FFolderCache.size(), cached);
+        QCOMPARE(w->m_engine.FFolderCache.size(), cached);
         QCOMPARE(w->pmnuFilters->actions().size(), 2);
     }
 

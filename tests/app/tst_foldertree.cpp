@@ -35,10 +35,10 @@ private slots:
         QVERIFY(mkfifo(t.path("pipe").c_str(), 0600) == 0);
 
         FolderTree tree;
-        tree.NavigateTo(t.root());
-        tree.ExpandSelected();
+        tree.navigateTo(t.root());
+        tree.expandSelected();
         const QString root = QString::fromStdString(t.root());
-        QCOMPARE(tree.SelectedPath(), t.root());
+        QCOMPARE(tree.selectedPath(), t.root());
         FolderModel &model = *tree.folderModel();
         QTRY_COMPARE(rowNames(model, model.pathIndex(root)),
                      (QStringList{".hidden", "A", "b", "link"}));
@@ -52,13 +52,13 @@ private slots:
         t.folder("a/b/sibling");
 
         FolderTree tree;
-        tree.NavigateTo(t.path("a/b/c"));
-        QCOMPARE(tree.SelectedPath(), t.path("a/b/c"));
+        tree.navigateTo(t.path("a/b/c"));
+        QCOMPARE(tree.selectedPath(), t.path("a/b/c"));
 
         FolderModel &model = *tree.folderModel();
         const QString b = QString::fromStdString(t.path("a/b"));
         QTRY_COMPARE(rowNames(model, model.pathIndex(b)), (QStringList{"c", "sibling"}));
-        QCOMPARE(tree.SelectedPath(), t.path("a/b/c"));
+        QCOMPARE(tree.selectedPath(), t.path("a/b/c"));
     }
 
     void listingDropsAFolderThatIsNotThere()
@@ -67,7 +67,7 @@ private slots:
         t.folder("real");
 
         FolderTree tree;
-        tree.NavigateTo(t.path("gone"));
+        tree.navigateTo(t.path("gone"));
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
         QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"real"});
@@ -79,8 +79,8 @@ private slots:
         t.folder("old");
 
         FolderTree tree;
-        tree.NavigateTo(t.root());
-        tree.ExpandSelected();
+        tree.navigateTo(t.root());
+        tree.expandSelected();
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
         QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"old"});
@@ -106,8 +106,8 @@ private slots:
             QSKIP("no subfolders here on this machine");
 
         FolderTree tree;
-        tree.NavigateTo(folder.toStdString());
-        tree.ExpandSelected();
+        tree.navigateTo(folder.toStdString());
+        tree.expandSelected();
         FolderModel &model = *tree.folderModel();
         QTRY_VERIFY(model.rowCount(model.pathIndex(folder)) > 0);
         if (folder == QLatin1String("/proc"))

@@ -45,7 +45,7 @@ class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::SetPumpHook({}); }
+    void cleanup() { platform::setPumpHook({}); }
 
     void startWithoutArguments()
     {
@@ -71,7 +71,7 @@ private slots:
         QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
         QVERIFY(w->FHistory.empty());
         QVERIFY(!w->tbtnBack->isEnabled());
-        QCOMPARE(w->ShellTreeView1->SelectedPath(), t.path("A"));
+        QCOMPARE(w->ShellTreeView1->selectedPath(), t.path("A"));
     }
 
     void startWithSomethingElseScansNothing_data()
@@ -137,12 +137,12 @@ private slots:
         Tree t;
         t.folder("A/B");
         auto w = newWindow();
-        w->ShellTreeView1->NavigateTo(t.path("A"));
+        w->ShellTreeView1->navigateTo(t.path("A"));
         w->ShellTreeView1DblClick();
         QCOMPARE(w->FWorkingPath, t.path("A"));
         QVERIFY(w->FHistory.empty());
         QVERIFY(!w->tbtnBack->isEnabled());
-        w->ShellTreeView1->NavigateTo(t.path("A"));
+        w->ShellTreeView1->navigateTo(t.path("A"));
         w->ShellTreeView1DblClick();
         QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A")});
         QVERIFY(w->tbtnBack->isEnabled());
@@ -187,8 +187,8 @@ private slots:
 
         SizeEngine engine;
         ScanProgress quiet;
-        ScanResult report = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
-        SortBarsDescending(report.bars);
+        ScanResult report = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        sortBarsDescending(report.bars);
         QStringList expected;
         for (const ScanBar &bar : report.bars)
             expected << QString::fromStdString(bar.stringData);
@@ -222,10 +222,10 @@ private slots:
         w->actFindSizesExecute();
         QCOMPARE(w->BarGraph1->FBars.Count(), 3);
 
-        w->FEngine.ClearFolderCache();
-        w->FEngine.setThreadCount(1); // one subfolder after another: the cancel comes at the second
+        w->m_engine.ClearFolderCache();
+        w->m_engine.setThreadCount(1); // one subfolder after another: the cancel comes at the second
         bool busy = false;
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (w->ProgressBar1->value() == 2) {
                 busy = !w->ToolBar1->isEnabled() && w->panStatus->isVisibleTo(w.get()) && QApplication::overrideCursor();
                 w->sbtnCancel->click();
@@ -249,7 +249,7 @@ private slots:
         auto w = newWindow();
         w->FWorkingPath = t.path("A");
         // The first pump comes while the scan lists the subfolders of the working path.
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             throw std::runtime_error("the disk caught fire\nsecond line");
         });
         QStringList lines;
@@ -374,7 +374,7 @@ private slots:
         w->show();
         w->FFilters = {"A=*.a"};
         w->FWorkingPath = t.path("A");
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (w->isVisible())
                 w->close();
         });
@@ -394,7 +394,7 @@ private slots:
         w->show();
         w->FWorkingPath = t.path("A");
         // The measured result has its three title lines; the scan's status shows only one.
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (w->isVisible() && w->BarGraph1->Title.size() == 3)
                 w->close();
         });
@@ -428,7 +428,7 @@ private slots:
         w->FWorkingPath = t.path("A");
         QString shown;
         int height = 0;
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (!w->lblCurrentFolder->text().contains(QLatin1String("<br>")))
                 return;
             shown = w->lblCurrentFolder->text();

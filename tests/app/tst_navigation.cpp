@@ -65,7 +65,7 @@ class TestNavigation : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::SetPumpHook({}); }
+    void cleanup() { platform::setPumpHook({}); }
 
     void backFromOneEntry()
     {
@@ -215,7 +215,7 @@ private slots:
         QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Total Size: 1.09 Kb")); // cached
         w->tbtnRefresh->click();
         QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Total Size: 2.09 Kb"));
-        QVERIFY(w->FEngine.FFolderCache.at(t.path("A/S/T/")).FilterHasSizeInfo("*.txt"));
+        QVERIFY(w->m_engine.FFolderCache.at(t.path("A/S/T/")).FilterHasSizeInfo("*.txt"));
     }
 
     // Going back reads only the folder itself and its immediate subfolders from disk; deeper
@@ -256,7 +256,7 @@ private slots:
         // While a scan runs the keys do nothing.
         w->FHistory = {t.path("A/R")};
         int pumps = 0;
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (++pumps == 1) {
                 QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
                 QTest::mousePress(w->BarGraph1, Qt::BackButton, {}, QPoint(5, 5));

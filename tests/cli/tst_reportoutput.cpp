@@ -26,9 +26,9 @@ QList<QByteArray> textReport(const std::string &top, bool blockBars)
 {
     SizeEngine engine;
     ScanProgress quiet;
-    ScanResult result = ScanFolder(engine, top, true, "*", QStringLiteral("All files"), quiet);
-    SortBarsDescending(result.bars);
-    return ReportText({top, QStringLiteral("All files"), "*"}, result, blockBars).split('\n');
+    ScanResult result = runScan(engine, top, true, "*", QStringLiteral("All files"), quiet);
+    sortBarsDescending(result.bars);
+    return reportText({top, QStringLiteral("All files"), "*"}, result, blockBars).split('\n');
 }
 
 } // namespace

@@ -68,13 +68,13 @@ void TestEditFileFilters::load(const Entries &entries)
     std::vector<std::string> bytes;
     for (const QByteArray &entry : entries)
         bytes.push_back(entry.toStdString());
-    m_dialog->SetFilters(bytes);
+    m_dialog->setFilters(bytes);
 }
 
 Entries TestEditFileFilters::filters() const
 {
     Entries entries;
-    for (const std::string &entry : m_dialog->Filters())
+    for (const std::string &entry : m_dialog->filters())
         entries.append(QByteArray::fromStdString(entry));
     return entries;
 }

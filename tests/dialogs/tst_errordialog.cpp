@@ -37,7 +37,7 @@ private:
 void TestErrorDialog::init()
 {
     m_dialog = new TfrmError;
-    m_dialog->SetReport(BuildErrorReport(QStringLiteral("Linux Version 6.1 (Build 0)"), "GetDirweight",
+    m_dialog->setReport(buildErrorReport(QStringLiteral("Linux Version 6.1 (Build 0)"), "GetDirweight",
                                          QStringLiteral("Access violation\r\nat address 0")));
     m_dialog->show();
     QVERIFY(QTest::qWaitForWindowActive(m_dialog));
@@ -88,7 +88,7 @@ void TestErrorDialog::buildReport()
     QFETCH(QString, message);
     QFETCH(QString, report);
 
-    QCOMPARE(BuildErrorReport(description, nullName ? nullptr : name.constData(), message), report);
+    QCOMPARE(buildErrorReport(description, nullName ? nullptr : name.constData(), message), report);
 }
 
 void TestErrorDialog::reportShownWhole()

@@ -193,7 +193,7 @@ private slots:
         } catch (const std::runtime_error &e) {
             QCOMPARE(QString::fromUtf8(e.what()), QStringLiteral("Cannot open file \"%1\". %2").arg(path, reason));
         }
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadFilterFile(path));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, loadFilterFile(path));
         FilterFileSnapshot unread;
         unread.path = path;
         saveFilterFile(unread, {});
@@ -245,7 +245,7 @@ private slots:
 
         QVERIFY(QFile::remove(disk.filePath(QStringLiteral("filler"))));
         saveFilterFile(snapshot, entries);
-        QCOMPARE(bytesAt(path), FilterText(entries));
+        QCOMPARE(bytesAt(path), filterText(entries));
     }
 };
 

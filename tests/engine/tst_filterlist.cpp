@@ -29,7 +29,7 @@ private slots:
         QFETCH(QByteArray, text);
         QFETCH(QStringList, entries);
         QStringList got;
-        for (const std::string &e : ParseFilterText(text))
+        for (const std::string &e : parseFilterText(text))
             got << QString::fromStdString(e);
         QCOMPARE(got, entries);
     }
@@ -51,39 +51,39 @@ private slots:
         QFETCH(QByteArray, patterns);
         const std::string e = entry.toStdString();
         QCOMPARE(QByteArray::fromStdString(std::string(FilterName(e))), name);
-        QCOMPARE(QByteArray::fromStdString(std::string(FilterPatterns(e))), patterns);
+        QCOMPARE(QByteArray::fromStdString(std::string(filterPatterns(e))), patterns);
     }
 
     void findIgnoresLetterCase()
     {
         const FilterEntries entries = {"Images=*.jpg", "Docs=*.doc", "docs=*.txt"};
-        QCOMPARE(FindFilter(entries, "DOCS"), 1);
-        QCOMPARE(FindFilter(entries, "images"), 0);
-        QCOMPARE(FindFilter(entries, "Music"), -1);
+        QCOMPARE(findFilter(entries, "DOCS"), 1);
+        QCOMPARE(findFilter(entries, "images"), 0);
+        QCOMPARE(findFilter(entries, "Music"), -1);
     }
 
     void findComparesNamesThatAreNotUtf8ByTheirBytes()
     {
         const FilterEntries entries = {"\xFF=*.a", "\xFE=*.b", "\xC3\xA9t\xC3\xA9=*.c"};
-        QCOMPARE(FindFilter(entries, "\xFE"), 1);
-        QCOMPARE(FindFilter(entries, "\xFF"), 0);
-        QCOMPARE(FindFilter(entries, "\xFD"), -1);
-        QCOMPARE(FindFilter(entries, "\xE9t\xE9"), -1); // the Latin-1 spelling of a UTF-8 name
-        QCOMPARE(FindFilter(entries, "\xC3\x89T\xC3\x89"), 2);
+        QCOMPARE(findFilter(entries, "\xFE"), 1);
+        QCOMPARE(findFilter(entries, "\xFF"), 0);
+        QCOMPARE(findFilter(entries, "\xFD"), -1);
+        QCOMPARE(findFilter(entries, "\xE9t\xE9"), -1); // the Latin-1 spelling of a UTF-8 name
+        QCOMPARE(findFilter(entries, "\xC3\x89T\xC3\x89"), 2);
     }
 
     void saveWritesCrLfAndLoadReadsBack()
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("sub/DirweightFilters.txt"));
-        SaveFilterFile(path, {"A=*.a", "B=*.b"});
+        writeFilterFile(path, {"A=*.a", "B=*.b"});
         QFile file(path);
         QVERIFY(file.open(QIODevice::ReadOnly));
         QCOMPARE(file.readAll(), QByteArray("A=*.a\r\nB=*.b\r\n"));
-        QCOMPARE(LoadFilterFile(path), (FilterEntries{"A=*.a", "B=*.b"}));
-        SaveFilterFile(path, {});
+        QCOMPARE(loadFilterFile(path), (FilterEntries{"A=*.a", "B=*.b"}));
+        writeFilterFile(path, {});
         QCOMPARE(QFileInfo(path).size(), 0);
-        QVERIFY(LoadFilterFile(dir.filePath(QStringLiteral("missing.txt"))).empty());
+        QVERIFY(loadFilterFile(dir.filePath(QStringLiteral("missing.txt"))).empty());
     }
 
     void failuresNameTheFile()
@@ -92,7 +92,7 @@ private slots:
         const QString blocked = dir.filePath(QStringLiteral("blocked"));
         QVERIFY(QDir().mkpath(blocked)); // a folder where the file should be
         try {
-            SaveFilterFile(blocked, {"A=*"});
+            writeFilterFile(blocked, {"A=*"});
             QFAIL("saving over a folder succeeded");
         } catch (const std::runtime_error &e) {
             QVERIFY(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(blocked)));
@@ -100,9 +100,9 @@ private slots:
         if (geteuid() == 0)
             return; // permissions do not bind root
         const QString unreadable = dir.filePath(QStringLiteral("unreadable.txt"));
-        SaveFilterFile(unreadable, {"A=*"});
+        writeFilterFile(unreadable, {"A=*"});
         chmod(QFile::encodeName(unreadable).constData(), 0);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, LoadFilterFile(unreadable));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, loadFilterFile(unreadable));
     }
 };
 

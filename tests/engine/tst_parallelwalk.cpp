@@ -61,7 +61,7 @@ class TestParallelWalk : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::SetPumpHook({}); }
+    void cleanup() { platform::setPumpHook({}); }
 
     // Every total and every cache entry of the walk on threads equals the one-thread walk's,
     // also when earlier walks of parts of the tree left totals in the cache.
@@ -114,13 +114,13 @@ private slots:
         withThreads(single, 1);
         withThreads(parallel, 2);
         ScanProgress quiet;
-        const ScanResult expected = ScanFolder(single, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        const ScanResult expected = runScan(single, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
 
         struct InOrder : ScanProgress {
             std::vector<std::size_t> told;
             void measuringSubfolder(std::size_t index, const std::string &) override { told.push_back(index); }
         } progress;
-        const ScanResult result = ScanFolder(parallel, t.path("A"), true, "*", QStringLiteral("All files"), progress);
+        const ScanResult result = runScan(parallel, t.path("A"), true, "*", QStringLiteral("All files"), progress);
         QCOMPARE(result.title, expected.title);
         QCOMPARE(result.bars.size(), expected.bars.size());
         for (std::size_t i = 0; i < result.bars.size(); ++i) {
@@ -184,12 +184,12 @@ private slots:
         withThreads(engine, 2);
         const std::thread::id caller = std::this_thread::get_id();
         bool pumpedElsewhere = false;
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             pumpedElsewhere = pumpedElsewhere || std::this_thread::get_id() != caller;
             engine.FCancelScan = true;
         });
         ScanProgress quiet;
-        const ScanResult result = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
         QVERIFY(result.cancelled);
         QVERIFY(!pumpedElsewhere);
         QVERIFY(engine.FFolderCache.empty());
@@ -203,14 +203,14 @@ private slots:
         makeRandomTree(t, 9, 800);
         SizeEngine engine;
         withThreads(engine, 2);
-        platform::SetPumpHook([] {
+        platform::setPumpHook([] {
             LastFunctionName = "pumpOfTheTest";
             throw std::runtime_error("the disk caught fire");
         });
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine.GetDirweight(t.path("A"), true, "*"));
         QCOMPARE(QByteArray(LastFunctionName), QByteArray("pumpOfTheTest"));
         QVERIFY(engine.FFolderCache.empty());
-        platform::SetPumpHook({});
+        platform::setPumpHook({});
         SizeEngine single;
         withThreads(single, 1);
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), single.GetDirweight(t.path("A"), true, "*"));

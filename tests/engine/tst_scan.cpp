@@ -57,7 +57,7 @@ class TestScan : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void cleanup() { platform::SetPumpHook({}); }
+    void cleanup() { platform::setPumpHook({}); }
 
     void sizeText_data()
     {
@@ -110,7 +110,7 @@ private slots:
         std::vector<ScanBar> bars;
         for (int i = 0; i < values.size(); ++i)
             bars.push_back({QString(QChar('A' + i)), {}, values[i], {}});
-        SortBarsDescending(bars);
+        sortBarsDescending(bars);
         QCOMPARE(labels(bars).join(QString()), order);
     }
 
@@ -124,11 +124,11 @@ private slots:
         t.file("A/zero.txt", 0);
         SizeEngine engine;
         ScanProgress quiet;
-        ScanResult r = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        ScanResult r = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
         QCOMPARE(r.title, (QStringList{QString::fromStdString(t.path("A")), "Filter: All files", "Total Size: 4.88 Kb"}));
         QVERIFY(!r.cancelled);
         QCOMPARE(r.fileCount, 2);
-        SortBarsDescending(r.bars);
+        sortBarsDescending(r.bars);
         QCOMPARE(labels(r.bars), (QStringList{"4.88 Kb" + Sep + "big", "1.00 Bytes" + Sep + "2 files", "0.00 Bytes" + Sep + "empty"}));
         QCOMPARE(r.bars[0].sizeColumn, "4.88 Kb" + Sep);
         QCOMPARE(r.bars[0].stringData, t.path("A/big"));
@@ -143,10 +143,10 @@ private slots:
         t.file("B/zero.txt", 0);
         SizeEngine engine;
         ScanProgress quiet;
-        const ScanResult empty = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        const ScanResult empty = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
         QCOMPARE(empty.title.last(), QStringLiteral("Total Size: 0.00 Bytes"));
         QVERIFY(empty.bars.empty());
-        const ScanResult zero = ScanFolder(engine, t.path("B"), true, "*", QStringLiteral("All files"), quiet);
+        const ScanResult zero = runScan(engine, t.path("B"), true, "*", QStringLiteral("All files"), quiet);
         QCOMPARE(zero.fileCount, 1);
         QVERIFY(zero.bars.empty());
     }
@@ -171,7 +171,7 @@ private slots:
         SizeEngine engine;
         engine.setThreadCount(1); // one subfolder after another, so the sum so far is known
         CancelAt progress(engine, static_cast<std::size_t>(cancelAt));
-        const ScanResult r = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), progress);
+        const ScanResult r = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), progress);
         QVERIFY(r.cancelled);
         QCOMPARE(r.title.size(), 4);
         QCOMPARE(r.title.last(), QStringLiteral("Cancelled"));
@@ -188,7 +188,7 @@ private slots:
         SizeEngine engine;
         engine.setThreadCount(1); // the swap must come after the listing and before the measuring
         SwapForLink swap(target);
-        const ScanResult result = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), swap);
+        const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), swap);
         QCOMPARE(result.bars.size(), 1u);
         QCOMPARE(result.bars[0].bytes, target.size());
         QCOMPARE(result.total, target.size());
@@ -204,7 +204,7 @@ private slots:
         SizeEngine engine;
         engine.FCancelScan = true;
         ScanProgress quiet;
-        const ScanResult result = ScanFolder(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
         QVERIFY(!result.cancelled);
         QCOMPARE(result.bars.size(), 3u);
         QCOMPARE(result.total, 7);
@@ -223,10 +223,10 @@ private slots:
             t.file("A/f" + QByteArray::number(k), 1);
         SizeEngine engine;
         QMetaObject::invokeMethod(&app, [&engine] { engine.FCancelScan = true; }, Qt::QueuedConnection);
-        platform::SetPumpHook(platform::ThrottledQtEventPump());
+        platform::setPumpHook(platform::throttledQtEventPump());
         std::int64_t count = 0;
         engine.GetTotalFileSize(t.path("A"), "*", count);
-        platform::SetPumpHook({});
+        platform::setPumpHook({});
         QCOMPARE(count, 1);
     }
 };

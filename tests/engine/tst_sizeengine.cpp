@@ -132,7 +132,7 @@ class TestSizeEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::SetPumpHook({}); }
+    void cleanup() { platform::setPumpHook({}); }
 
     void missingOrFilePathsAreEmpty_data()
     {
@@ -317,7 +317,7 @@ private slots:
 
     void kernelFileSystemsAreNotEntered()
     {
-        if (!platform::IsExistingFolder("/proc/self"))
+        if (!platform::isExistingFolder("/proc/self"))
             QSKIP("no /proc here");
         SizeEngine engine;
         std::int64_t count = 0;
@@ -369,7 +369,7 @@ private slots:
         engine.setThreadCount(1); // the walk itself pumps only on one thread
         int pumps = 0;
         int pumpsAfterCancel = 0;
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (engine.FCancelScan) {
                 ++pumpsAfterCancel;
                 return;
@@ -417,11 +417,11 @@ private slots:
                 return 1;
             engine.ClearFolderCache();
             ScanProgress quiet;
-            ScanFolder(engine, a + "/b", true, "*", QStringLiteral("All files"), quiet);
+            runScan(engine, a + "/b", true, "*", QStringLiteral("All files"), quiet);
             engine.ClearFolderCache("*"); // Refresh
-            if (ScanFolder(engine, a + "/b", false, "*", QStringLiteral("All files"), quiet).total != 100)
+            if (runScan(engine, a + "/b", false, "*", QStringLiteral("All files"), quiet).total != 100)
                 return 2;
-            if (ScanFolder(engine, a, true, "*", QStringLiteral("All files"), quiet).total != 110)
+            if (runScan(engine, a, true, "*", QStringLiteral("All files"), quiet).total != 110)
                 return 3;
             // A total for c from wherever it came must not be used where c is its own ancestor.
             engine.FFolderCache.insert_or_assign(a + "/b/c/", TDirweight("*", 999));
@@ -443,8 +443,8 @@ private slots:
         const std::string &start = levels[19];
         QVERIFY(levels.back().size() > PATH_MAX);
         SizeEngine engine;
-        QVERIFY(platform::IsExistingFolder(start.c_str()));
-        QVERIFY(!platform::IsExistingFolder((start + "/missing").c_str()));
+        QVERIFY(platform::isExistingFolder(start.c_str()));
+        QVERIFY(!platform::isExistingFolder((start + "/missing").c_str()));
         QCOMPARE(engine.GetFolders(start), std::vector<std::string>{levels[20]});
         std::int64_t count = 0;
         QCOMPARE(engine.GetTotalFileSize(levels.back(), "*", count), 777);
@@ -452,7 +452,7 @@ private slots:
         QCOMPARE(engine.GetDirweight(start, true, "*"), 777);
         QCOMPARE(engine.FFolderCache.at(levels[28] + "/").GetFilterSize("*"), 777);
         ScanProgress quiet;
-        QCOMPARE(ScanFolder(engine, start, false, "*.bin", QStringLiteral("bin"), quiet).total, 777);
+        QCOMPARE(runScan(engine, start, false, "*.bin", QStringLiteral("bin"), quiet).total, 777);
         removeTree(levels.front());
     }
 
@@ -484,7 +484,7 @@ private slots:
         SizeEngine engine;
         engine.setThreadCount(1); // the walk itself pumps only on one thread
         bool swapped = false;
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (!swapped) {
                 swapped = rename(s.c_str(), t.path("elsewhere").c_str()) == 0
                           && ::symlink(target.constData(), s.c_str()) == 0;
@@ -523,7 +523,7 @@ private slots:
             if (engine.FFolderCache.at(top + "/A/sub/").GetFilterSize("*") != Largest)
                 return 2;
             ScanProgress quiet;
-            const ScanResult result = ScanFolder(engine, top + "/A", true, "*", QStringLiteral("All files"), quiet);
+            const ScanResult result = runScan(engine, top + "/A", true, "*", QStringLiteral("All files"), quiet);
             if (result.total != Largest || result.bars.at(0).bytes != Largest || result.title.at(2).contains('-'))
                 return 3;
             return engine.GetTotalFileSize(top + "/A", "*", count) == Largest ? 0 : 4;
@@ -554,7 +554,7 @@ private slots:
         SizeEngine engine;
         int pumps = 0;
         int pumpsAfterCancel = 0;
-        platform::SetPumpHook([&] {
+        platform::setPumpHook([&] {
             if (engine.FCancelScan)
                 ++pumpsAfterCancel;
             else if (++pumps == 5)

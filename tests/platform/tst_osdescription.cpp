@@ -60,7 +60,7 @@ void TestOsDescription::windowsTable()
     QFETCH(QString, description);
 
     const platform::OsVersionRecord record {platformId, major, minor, build, ownName.toStdString()};
-    QCOMPARE(QString::fromStdString(DescribeOsVersion(record)), description);
+    QCOMPARE(QString::fromStdString(describeOsVersion(record)), description);
 }
 
 void TestOsDescription::linuxRecord_data()
@@ -93,8 +93,8 @@ void TestOsDescription::linuxRecord()
     QFETCH(QString, osRelease);
     QFETCH(QString, description);
 
-    const auto record = platform::LinuxOsVersion(kernelRelease.toStdString(), osRelease.toStdString());
-    QCOMPARE(QString::fromStdString(DescribeOsVersion(record)), description);
+    const auto record = platform::linuxOsVersion(kernelRelease.toStdString(), osRelease.toStdString());
+    QCOMPARE(QString::fromStdString(describeOsVersion(record)), description);
 }
 
 void TestOsDescription::runningSystem()
