@@ -17,8 +17,8 @@
 
 namespace {
 
-// The entry's bytes as loaded, kept with its name cell so an untouched row is written back as
-// it was even where decoding lost something.
+// The entry's bytes as loaded, kept with its name cell so that a cell left as it was is written
+// back with its bytes even where decoding lost something.
 constexpr int kLoadedEntryRole = Qt::UserRole;
 
 QString cellText(const QTableWidget &grid, int row, int column)
@@ -168,7 +168,8 @@ void TfrmEditFileFilters::setFilters(const std::vector<std::string> &entries)
         auto *name = new QTableWidgetItem(cellTextOf(loadedCellBytes(entry, kNameColumn)));
         name->setData(kLoadedEntryRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
         ValueListEditor1->setItem(row, kNameColumn, name);
-        ValueListEditor1->setItem(row, kPatternsColumn, new QTableWidgetItem(cellTextOf(loadedCellBytes(entry, kPatternsColumn))));
+        auto *patterns = new QTableWidgetItem(cellTextOf(loadedCellBytes(entry, kPatternsColumn)));
+        ValueListEditor1->setItem(row, kPatternsColumn, patterns);
     }
     ValueListEditor1->setCurrentCell(entries.empty() ? -1 : 0, kNameColumn);
     actDeleteFilter->setEnabled(!entries.empty());
