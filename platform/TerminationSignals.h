@@ -4,7 +4,8 @@ namespace platform {
 
 // From now on SIGTERM and SIGHUP no longer end the process at once: the handler only writes the
 // signal's number to a pipe (nothing else is safe in a handler), whose read end is returned for
-// the event loop to watch. Throws std::runtime_error when the pipe cannot be made.
+// the event loop to watch. One that was ignored at start (nohup) stays ignored. Throws
+// std::runtime_error when the pipe cannot be made.
 int catchTerminationSignals();
 
 // The signal waiting in the pipe, or 0 when none is.

@@ -24,6 +24,24 @@ QByteArray bytesAt(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("(no file)");
 }
 
+quint64 signalBit(int signal)
+{
+    return quint64(1) << (signal - 1);
+}
+
+// One of the signal masks the kernel shows for a process, such as "SigIgn:" (those ignored).
+quint64 signalMask(pid_t pid, const QByteArray &field)
+{
+    QFile status(QStringLiteral("/proc/%1/status").arg(pid));
+    if (!status.open(QIODevice::ReadOnly))
+        return 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field))
+            return line.mid(field.size()).trimmed().toULongLong(nullptr, 16);
+    }
+    return 0;
+}
+
 } // namespace
 
 class TestFilterSave : public QObject {
@@ -73,11 +91,13 @@ private slots:
     {
         QTest::addColumn<QString>("mode");
         QTest::addColumn<int>("signal");
+        QTest::addColumn<bool>("hangUpIgnored"); // as under nohup
         QTest::addColumn<bool>("saved");
-        QTest::newRow("SIGTERM, list changed") << "changed" << SIGTERM << true;
-        QTest::newRow("SIGHUP, list changed") << "changed" << SIGHUP << true;
-        QTest::newRow("SIGTERM, filter editor open") << "editor" << SIGTERM << true;
-        QTest::newRow("SIGTERM, list as read") << "unchanged" << SIGTERM << false;
+        QTest::newRow("SIGTERM, list changed") << "changed" << SIGTERM << false << true;
+        QTest::newRow("SIGHUP, list changed") << "changed" << SIGHUP << false << true;
+        QTest::newRow("SIGTERM, filter editor open") << "editor" << SIGTERM << false << true;
+        QTest::newRow("SIGTERM, list as read") << "unchanged" << SIGTERM << false << false;
+        QTest::newRow("SIGTERM, SIGHUP left ignored under nohup") << "changed" << SIGTERM << true << true;
     }
 
     // The window runs in a child process of its own, so the signal ends that process only.
@@ -85,6 +105,7 @@ private slots:
     {
         QFETCH(QString, mode);
         QFETCH(int, signal);
+        QFETCH(bool, hangUpIgnored);
         QFETCH(bool, saved);
         ConfigFolder config;
         const QByteArray read("Shared=*.s\r\n");
@@ -92,15 +113,20 @@ private slots:
 
         QProcess child;
         child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        if (hangUpIgnored)
+            child.setChildProcessModifier([] { ::signal(SIGHUP, SIG_IGN); });
         child.start(QStringLiteral(FILTER_WINDOW_CHILD), {mode});
         QVERIFY(child.waitForStarted());
         while (!child.canReadLine())
             QVERIFY2(child.waitForReadyRead(-1), "the child ended before it was ready");
         QCOMPARE(child.readLine(), QByteArray("ready\n"));
-        QCOMPARE(::kill(static_cast<pid_t>(child.processId()), signal), 0);
+        const pid_t pid = static_cast<pid_t>(child.processId());
+        QCOMPARE(signalMask(pid, "SigIgn:") & signalBit(SIGHUP), hangUpIgnored ? signalBit(SIGHUP) : 0);
+        QCOMPARE(::kill(pid, signal), 0);
         QVERIFY(child.waitForFinished(-1));
 
-        QCOMPARE(child.exitStatus(), QProcess::CrashExit); // ended by the signal, as it asked
+        QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+        QCOMPARE(child.exitCode(), signal); // ended by the signal, as it asked
         QCOMPARE(bytesAt(config.filterFile()), saved ? read + "Added=*.add\r\n" : read);
     }
 };
