@@ -5,6 +5,7 @@
 #include "platform/DirReader.h"
 #include "platform/LastFunctionName.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -13,6 +14,7 @@
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -113,10 +115,15 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
         event->ignore();
         return;
     }
+    stopForClose();
+    event->accept();
+}
+
+void TfrmDirweight::stopForClose()
+{
     // A scan in progress stops, so the program ends promptly.
     m_engine.FCancelScan = true;
     m_closed = true;
-    event->accept();
 }
 
 bool TfrmDirweight::filtersLetClose()
@@ -132,11 +139,50 @@ bool TfrmDirweight::filtersLetClose()
             return false;
         }
         // Failed twice: the user can always quit, and the list can still be recovered from here.
-        const QByteArray text = filterText(FFilters);
-        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
-        std::fflush(stderr);
+        writeFiltersToStderr();
         return true;
     }
+}
+
+void TfrmDirweight::writeFiltersToStderr() const
+{
+    const QByteArray text = filterText(FFilters);
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+void TfrmDirweight::endOnTerminationSignals()
+{
+    auto *watcher = new QSocketNotifier(platform::catchTerminationSignals(), QSocketNotifier::Read, this);
+    connect(watcher, &QSocketNotifier::activated, this, [this] {
+        if (const int signal = platform::takeTerminationSignal())
+            closeOnSignal(signal);
+    });
+}
+
+void TfrmDirweight::closeOnSignal(int signal)
+{
+    if (m_endingSignal != 0)
+        return;
+    m_endingSignal = signal;
+    try {
+        FormClose();
+    } catch (const std::exception &e) {
+        // No one may be there to answer a dialog: the reason and the list go to stderr.
+        std::fprintf(stderr, "dirweight: %s\n", e.what());
+        writeFiltersToStderr();
+    } catch (...) {
+        writeFiltersToStderr();
+    }
+    stopForClose();
+    // Also ends a dialog's loop, so a modal dialog open at the time holds nothing up.
+    QCoreApplication::exit(128 + signal);
+}
+
+void TfrmDirweight::endAsSignalled() const
+{
+    if (m_endingSignal != 0)
+        platform::endBySignal(m_endingSignal);
 }
 
 void TfrmDirweight::FormClose()
