@@ -32,6 +32,8 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     restoreWindowPlacement(*this, *Splitter1);
     connectHandlers();
     FormCreate(arguments);
+    // The first thing to do is to choose a folder; after a scan the focus comes back here.
+    ShellTreeView1->setFocus();
 }
 
 void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
