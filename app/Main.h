@@ -14,6 +14,7 @@
 
 class FolderTree;
 class QFrame;
+class QHelpEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -94,6 +95,7 @@ public:
     QLabel *lblCurrentFolder;
     QProgressBar *ProgressBar1; // subfolders measured so far
     QPushButton *sbtnCancel;
+    QLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
@@ -110,6 +112,7 @@ private:
     void createStatusPanel();
     void connectHandlers();
     void setBackEnabledFromHistory();
+    bool showLastingHint(QObject *watched, QHelpEvent *event);
     // RefreshForFolder's two halves: measuring with the status panel up, then the graph.
     ScanResult scanFolder(const std::string &path, bool useCache, const std::string &filter, const QString &filterName);
     void showScanResult(const ScanResult &result);

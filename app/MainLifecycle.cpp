@@ -1,5 +1,8 @@
+#include "app/FolderModel.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
+#include "app/MenuKeys.h"
+#include "app/WindowPlacement.h"
 #include "controls/BarGraph.h"
 #include "dialogs/Version.h"
 #include "platform/DirReader.h"
@@ -12,12 +15,15 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QShortcut>
 #include <QSocketNotifier>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -25,8 +31,11 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     : QWidget(parent)
 {
     createComponents();
+    restoreWindowPlacement(*this, *Splitter1);
     connectHandlers();
     FormCreate(arguments);
+    // The first thing to do is to choose a folder; after a scan the focus comes back here.
+    ShellTreeView1->setFocus();
 }
 
 void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
@@ -53,6 +62,10 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
         FWorkingPath = first;
         ShellTreeView1->expandSelected();
         tmrParamExecute->start();
+    } else if (!arguments.empty()) {
+        // The window opens all the same; a mistyped name should not look like an empty folder.
+        std::fprintf(stderr, "dirweight: %s: no such folder\n", arguments.front().c_str());
+        std::fflush(stderr);
     }
 }
 
@@ -64,6 +77,12 @@ TfrmDirweight::~TfrmDirweight()
 void TfrmDirweight::connectHandlers()
 {
     connect(ShellTreeView1, &QAbstractItemView::doubleClicked, this, [this] { run([this] { ShellTreeView1DblClick(); }); });
+    connect(ShellTreeView1, &FolderTree::folderChosen, this, [this] { run([this] { ShellTreeView1DblClick(); }); });
+    connect(ShellTreeView1->folderModel(), &FolderModel::followingStopped, this, [this] {
+        lblStatusNote->setText(QStringLiteral("The folder tree can no longer follow changes on disk: the system "
+                                              "refused to watch more folders."));
+        lblStatusNote->show();
+    });
     connect(sbtnCancel, &QPushButton::clicked, this, [this] { run([this] { sbtnCancelClick(); }); });
     connect(tmrParamExecute, &QTimer::timeout, this, [this] { run([this] { tmrParamExecuteTimer(); }); });
     connect(tbtnBack, &QToolButton::clicked, this, [this] { run([this] { tbtnBackClick(); }); });
@@ -88,15 +107,26 @@ void TfrmDirweight::connectHandlers()
             whenIdle(&TfrmDirweight::tbtnBackClick));
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
             whenIdle(&TfrmDirweight::tbtnRefreshClick));
+    connect(new QShortcut(QKeySequence(Qt::Key_Backspace), this), &QShortcut::activated, this,
+            whenIdle(&TfrmDirweight::tbtnBackClick));
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (panStatus->isVisible())
+            run([this] { sbtnCancelClick(); });
+    });
+    for (QToolButton *button : {tbtnFileFilter, tbtnBack})
+        openMenuFromKeys(*button);
     qApp->installEventFilter(this);
 }
 
 bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip)
+        return showLastingHint(watched, static_cast<QHelpEvent *>(event));
     if (event->type() != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
     if (watched == Image1) {
-        run([this] { Image1Click(); });
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            run([this] { Image1Click(); });
         return true;
     }
     // The mouse's back button goes back wherever it is pressed in this window, a bar included.
@@ -109,12 +139,23 @@ bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool TfrmDirweight::showLastingHint(QObject *watched, QHelpEvent *event)
+{
+    // Qt hides a hint after some seconds; ours stay while the mouse rests on their control.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || widget->toolTip().isEmpty())
+        return false;
+    QToolTip::showText(event->globalPos(), widget->toolTip(), widget, {}, 2147483647);
+    return true;
+}
+
 void TfrmDirweight::closeEvent(QCloseEvent *event)
 {
     if (!filtersLetClose()) {
         event->ignore();
         return;
     }
+    saveWindowPlacement(*this, *Splitter1);
     stopForClose();
     event->accept();
 }
