@@ -1,6 +1,6 @@
 #include "app/WindowPlacement.h"
 
-#include "engine/FilterList.h"
+#include "engine/FilterFile.h"
 
 #include <QDir>
 #include <QFileInfo>
