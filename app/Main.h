@@ -70,6 +70,11 @@ public:
     // the window.
     void FormClose();
 
+    // The second half of RefreshForFolder, after measuring: the result's title lines and its
+    // bars, already in display order. It pumps events while the bars are made; Cancel then
+    // leaves no bars and the title "Cancelled", a close stops it where it is.
+    void showScanResult(const ScanResult &result);
+
     // Shows the "Unexpected Error" dialog for a failure that escaped a command.
     void ApplicationEvents1Exception(std::exception_ptr failure);
 
@@ -105,9 +110,6 @@ private:
     void createStatusPanel();
     void connectHandlers();
     void setBackEnabledFromHistory();
-    // RefreshForFolder's two halves: measuring with the status panel up, then the graph.
-    ScanResult scanFolder(const std::string &path, bool useCache, const std::string &filter, const QString &filterName);
-    void showScanResult(const ScanResult &result);
     // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.
     template <class Command> void run(Command command);
 

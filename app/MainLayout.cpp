@@ -164,7 +164,8 @@ void TfrmDirweight::createStatusPanel()
     // window again for every subfolder measured.
     lblCurrentFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     ProgressBar1 = new QProgressBar(panStatus);
-    ProgressBar1->setTextVisible(false);
+    // The text is the walk's files, bytes and time so far (ScanStatus).
+    ProgressBar1->setTextVisible(true);
     sbtnCancel = new QPushButton(QStringLiteral("Cancel"), panStatus);
     sbtnCancel->setFixedSize(65, 21);
     sbtnCancel->setFlat(true);

@@ -8,6 +8,8 @@
 #include "platform/LastFunctionName.h"
 
 #include <QApplication>
+#include <QHash>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -71,29 +73,43 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // Showing the folder in the tree is a courtesy; the scan goes on without it.
     }
 
-    showScanResult(scanFolder(Path, UseCache, Filter, FilterName));
-}
-
-ScanResult TfrmDirweight::scanFolder(const std::string &path, bool useCache, const std::string &filter,
-                                     const QString &filterName)
-{
+    // The status panel, and with it Cancel, stays up while the bars are made: for a folder of
+    // many subfolders that takes a moment of its own.
     ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
-    ScanResult result = runScan(m_engine, path, useCache, filter, filterName, status);
+    ScanResult result = runScan(m_engine, Path, UseCache, Filter, FilterName, status);
+    status.measuringEnds();
     sortBarsDescending(result.bars);
-    return result;
+    showScanResult(result);
 }
 
 void TfrmDirweight::showScanResult(const ScanResult &result)
 {
     BarGraph1->Title = result.title;
     BarGraph1->ClearBars();
-    for (const ScanBar &bar : result.bars) {
-        // A close request while many bars are made ends the showing: the window is going.
-        platform::pumpEvents();
-        if (m_engine.FCancelScan)
-            break;
-        BarGraph1->AddBar(bar.label, 100 - BarGraph1->labelWidth(bar.sizeColumn), bar.value,
-                          QByteArray::fromStdString(bar.stringData), QString(), nullptr);
+    {
+        // The graph shows the bars once all are made: painted in between, it would lay out the
+        // bars made so far at every pump.
+        BarGraph1->setUpdatesEnabled(false);
+        const auto showAgain = qScopeGuard([this] { BarGraph1->setUpdatesEnabled(true); });
+        // Most bars share a size text (every empty folder's is the same), and measuring a text
+        // costs more than making its bar.
+        QHash<QString, int> offsets;
+        for (const ScanBar &bar : result.bars) {
+            platform::pumpEvents();
+            if (m_engine.FCancelScan) {
+                // Cancel ends as during the walk: no bars. A close only stops: the window is going.
+                if (!m_closed) {
+                    BarGraph1->ClearBars();
+                    BarGraph1->Title << QStringLiteral("Cancelled");
+                }
+                break;
+            }
+            auto offset = offsets.constFind(bar.sizeColumn);
+            if (offset == offsets.cend())
+                offset = offsets.insert(bar.sizeColumn, 100 - BarGraph1->labelWidth(bar.sizeColumn));
+            BarGraph1->AddBar(bar.label, *offset, bar.value, QByteArray::fromStdString(bar.stringData), QString(),
+                              nullptr);
+        }
     }
 }
 
