@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class FilterMenuList;
+class FilterMenuModel;
 class FolderTree;
 class QFrame;
 class QLabel;
@@ -96,6 +98,7 @@ public:
     QPushButton *sbtnCancel;
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
+    FilterMenuList *lstFilters; // the filter menu's items, one list inside pmnuFilters
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
     TImageList ilstBarGrad{256, 1};
 
@@ -116,6 +119,7 @@ private:
     // Whether the filter list lets a close go on; reports a failed save.
     bool filtersLetClose();
 
+    FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;
     bool m_filterSaveFailed = false; // a close was refused because the list could not be saved
     // Set once a close is accepted: a scan started after it (a timer that was already due)

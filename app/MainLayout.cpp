@@ -1,3 +1,4 @@
+#include "app/FilterMenuList.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/ToolPictures.h"
@@ -16,6 +17,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -134,6 +136,11 @@ void TfrmDirweight::createToolBar()
     ToolBar1->setMovable(false);
 
     pmnuFilters = new QMenu(this);
+    m_filterItems = new FilterMenuModel(this);
+    lstFilters = new FilterMenuList(*m_filterItems);
+    auto *filterItems = new QWidgetAction(pmnuFilters);
+    filterItems->setDefaultWidget(lstFilters);
+    pmnuFilters->addAction(filterItems);
     pmnuHistory = new QMenu(this);
     tbtnFileFilter = toolButton(ToolBar1, QStringLiteral("All Files"), filterPicture());
     tbtnFileFilter->setPopupMode(QToolButton::MenuButtonPopup);
