@@ -16,7 +16,11 @@ struct FolderModel::Node
     Node *parent = nullptr;
     // Sorted by folderOrder, names unique, so a row is found by its name.
     std::vector<std::unique_ptr<Node>> children;
+    // Listing until all of a listing's rows are in.
     enum class State { Unlisted, Listing, Listed } state = State::Unlisted;
+    // A listing's names, sorted, of which those from incomingNext on may still lack their rows.
+    QStringList incoming;
+    qsizetype incomingNext = 0;
     int watchCount = 0;
 };
 
@@ -259,16 +263,39 @@ void FolderModel::takeListing(const QString &path, const QStringList &names)
         endRemoveRows();
     }
 
-    // New folders, in runs between the rows that stay.
-    std::size_t kept = 0;
-    for (qsizetype first = 0; first < names.size();) {
-        if (kept < children.size() && children[kept]->name == names[first]) {
+    node->incoming = names;
+    node->incomingNext = 0;
+    insertIncoming(node, path);
+}
+
+void FolderModel::insertIncoming(Node *node, const QString &path)
+{
+    const QModelIndex parent = indexOf(node);
+    auto &children = node->children;
+    const QStringList &names = node->incoming;
+    qsizetype first = node->incomingNext;
+    int inserted = 0;
+
+    // New folders, in runs between the rows that stay. The names before first are all rows by
+    // now, so the row to go on from is where the next name belongs.
+    std::size_t kept = first < names.size()
+        ? static_cast<std::size_t>(std::lower_bound(children.begin(), children.end(), names[first],
+                                                    [](const std::unique_ptr<Node> &n, const QString &name) {
+                                                        return folderOrder(n->name, name);
+                                                    })
+                                   - children.begin())
+        : children.size();
+    while (first < names.size() && inserted < ListingBatchRows) {
+        if (kept < children.size() && !folderOrder(names[first], children[kept]->name)) {
+            // A row that stays, or one that ensurePath() made between two batches.
+            if (children[kept]->name == names[first])
+                ++first;
             ++kept;
-            ++first;
             continue;
         }
         qsizetype end = first;
-        while (end < names.size() && !(kept < children.size() && children[kept]->name == names[end]))
+        while (end < names.size() && end - first < ListingBatchRows - inserted
+               && (kept == children.size() || folderOrder(names[end], children[kept]->name)))
             ++end;
         const int row = static_cast<int>(kept);
         beginInsertRows(parent, row, row + static_cast<int>(end - first) - 1);
@@ -283,9 +310,26 @@ void FolderModel::takeListing(const QString &path, const QStringList &names)
         children.insert(children.begin() + row, std::make_move_iterator(run.begin()),
                         std::make_move_iterator(run.end()));
         endInsertRows();
+        inserted += static_cast<int>(run.size());
         kept += run.size();
         first = end;
     }
+    if (first < names.size()) {
+        // The rest once the view has shown these: a folder of many subfolders inserted at once
+        // would hold the window still.
+        node->incomingNext = first;
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                Node *pending = findPath(path);
+                if (pending && !pending->incoming.isEmpty())
+                    insertIncoming(pending, path);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    node->incoming.clear();
+    node->incomingNext = 0;
 
     const bool wasListed = node->state == Node::State::Listed;
     node->state = Node::State::Listed;

@@ -19,6 +19,10 @@ class FolderModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
+    // A listing's new rows are inserted this many at a time, one batch per pass of the event
+    // loop, so that the view lays out and paints in between.
+    static constexpr int ListingBatchRows = 2000;
+
     explicit FolderModel(QObject *parent = nullptr);
     ~FolderModel() override;
 
@@ -46,7 +50,7 @@ public:
     void unwatch(const QModelIndex &index);
 
 signals:
-    // The folder's rows now match its listing.
+    // The folder's rows now match its listing; all its rows are in.
     void folderListed(const QString &path);
 
 private:
@@ -58,6 +62,8 @@ private:
     Node *findPath(const QString &path) const;
     void list(Node *node);
     void takeListing(const QString &path, const QStringList &names);
+    // Inserts the next batch of node's incoming names, and the rest later.
+    void insertIncoming(Node *node, const QString &path);
     void relist(const QString &path);
 
     std::unique_ptr<Node> m_root;
