@@ -561,6 +561,8 @@ private slots:
         auto w = newWindow();
         w->show();
         w->FWorkingPath = t.path("A");
+        // One subfolder after another: each is named before it is walked, however fast.
+        w->m_engine.setThreadCount(1);
         QString shown;
         int height = 0;
         platform::setPumpHook([&] {
