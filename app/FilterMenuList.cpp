@@ -121,8 +121,9 @@ FilterMenuList::FilterMenuList(FilterMenuModel &model, QWidget *parent)
     connect(this, &QAbstractItemView::clicked, this, &FilterMenuList::choose);
 }
 
-void FilterMenuList::showChecked()
+void FilterMenuList::showEvent(QShowEvent *event)
 {
+    QListView::showEvent(event);
     const QModelIndex checked = m_model.index(m_model.checkedPosition());
     if (!checked.isValid())
         return;

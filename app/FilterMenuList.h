@@ -41,13 +41,12 @@ public:
     // Receives the position chosen.
     std::function<void(int)> onChoose;
 
-    // The checked item in view and current, as a menu opens at its active item.
-    void showChecked();
-
     QSize sizeHint() const override;
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
+    // The checked item in view and current, as a menu opens at its active item.
+    void showEvent(QShowEvent *event) override;
 
 private:
     void choose(const QModelIndex &index);

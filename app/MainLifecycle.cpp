@@ -80,7 +80,6 @@ void TfrmDirweight::connectHandlers()
         // one of them changed.
         QActionEvent changed(QEvent::ActionChanged, pmnuFilters->actions().front());
         QCoreApplication::sendEvent(pmnuFilters, &changed);
-        lstFilters->showChecked();
     });
     BarGraph1->OnBarMouseDown = [this](TBar *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         run([this, sender] { BarGraph1BarMouseDown(sender); });
