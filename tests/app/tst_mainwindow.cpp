@@ -20,6 +20,7 @@
 #include <QToolButton>
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +130,37 @@ private slots:
         auto w = newWindow({argument.toStdString()});
         QDir::setCurrent(before);
         QCOMPARE(w->FWorkingPath, t.path("A/B"));
+    }
+
+    // Started in a folder that was removed since: a relative folder names nothing, so the window
+    // says so and measures nothing; an absolute one is measured as always.
+    void removedCurrentFolder_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("dot") << QByteArray(".") << false;
+        QTest::newRow("a relative name") << QByteArray("sub") << false;
+        QTest::newRow("an absolute path") << QByteArray("(absolute)") << true;
+    }
+
+    void removedCurrentFolder()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(bool, scanned);
+        ConfigFolder config;
+        Tree t;
+        t.folder("gone");
+        t.folder("kept");
+        const std::string given = argument == "(absolute)" ? t.path("kept") : argument.toStdString();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(t.path("gone"))));
+        QCOMPARE(rmdir(t.path("gone").c_str()), 0);
+        std::unique_ptr<TfrmDirweight> w;
+        const QByteArray printed = standardErrorOf([&] { w = newWindow({given}); });
+        QDir::setCurrent(before);
+        QCOMPARE(w->tmrParamExecute->isActive(), scanned);
+        QCOMPARE(w->FWorkingPath, scanned ? t.path("kept") : std::string());
+        QCOMPARE(printed.contains("dirweight: the current folder no longer exists\n"), !scanned);
     }
 
     void doubleClickPushesTheShownFolder()
