@@ -458,6 +458,9 @@ private slots:
         auto w = newWindow();
         w->show();
         w->FWorkingPath = t.path("A");
+        // One thread names each subfolder before it walks it; threads may be done with the only
+        // subfolder before the waiting thread first looks, and then nothing is named.
+        w->m_engine.setThreadCount(1);
         QString shown;
         int height = 0;
         platform::setPumpHook([&] {
