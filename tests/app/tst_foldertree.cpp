@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "Tree.h"
 #include "app/FolderModel.h"
 #include "app/FolderTree.h"
@@ -40,8 +41,8 @@ private slots:
         const QString root = QString::fromStdString(t.root());
         QCOMPARE(tree.selectedPath(), t.root());
         FolderModel &model = *tree.folderModel();
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)),
-                     (QStringList{".hidden", "A", "b", "link"}));
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root)), (QStringList{".hidden", "A", "b", "link"}),
+                                  PatienceMs);
         QVERIFY(!model.flags(model.pathIndex(root + "/A")).testFlag(Qt::ItemIsEditable));
     }
 
@@ -57,7 +58,7 @@ private slots:
 
         FolderModel &model = *tree.folderModel();
         const QString b = QString::fromStdString(t.path("a/b"));
-        QTRY_COMPARE(rowNames(model, model.pathIndex(b)), (QStringList{"c", "sibling"}));
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(b)), (QStringList{"c", "sibling"}), PatienceMs);
         QCOMPARE(tree.selectedPath(), t.path("a/b/c"));
     }
 
@@ -70,7 +71,7 @@ private slots:
         tree.navigateTo(t.path("gone"));
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"real"});
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root)), QStringList{"real"}, PatienceMs);
     }
 
     void expandedFoldersFollowChanges()
@@ -83,11 +84,11 @@ private slots:
         tree.expandSelected();
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"old"});
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root)), QStringList{"old"}, PatienceMs);
 
         t.folder("new");
         QVERIFY(QDir(root).rmdir(QStringLiteral("old")));
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"new"});
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root)), QStringList{"new"}, PatienceMs);
     }
 
     void kernelFoldersExpand_data()
@@ -109,7 +110,7 @@ private slots:
         tree.navigateTo(folder.toStdString());
         tree.expandSelected();
         FolderModel &model = *tree.folderModel();
-        QTRY_VERIFY(model.rowCount(model.pathIndex(folder)) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount(model.pathIndex(folder)) > 0, PatienceMs);
         if (folder == QLatin1String("/proc"))
             QVERIFY(rowNames(model, model.pathIndex(folder)).contains(QStringLiteral("self")));
     }

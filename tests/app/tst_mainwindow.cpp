@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "Tree.h"
 #include "WindowFixture.h"
 #include "app/FolderTree.h"
@@ -68,7 +69,7 @@ private slots:
         auto w = newWindow({t.path("A")});
         w->show();
         QVERIFY(w->tmrParamExecute->isActive());
-        QTRY_COMPARE(w->BarGraph1->FBars.Count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->BarGraph1->FBars.Count(), 1, PatienceMs);
         QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
         QVERIFY(w->FHistory.empty());
         QVERIFY(!w->tbtnBack->isEnabled());
@@ -384,7 +385,7 @@ private slots:
         catchReport(lines);
         auto w = newWindow();
         w->show();
-        QTRY_COMPARE(lines.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 3, PatienceMs);
         QCOMPARE(lines[1], QStringLiteral("FormCreate"));
         QVERIFY(lines[2].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)));
         QVERIFY(w->FFilters.empty());
