@@ -18,6 +18,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <string>
 
 #include <sys/stat.h>
@@ -58,12 +59,31 @@ unsigned long waitForWindow(DisplayWatch &watch, QProcess &app, const QRegularEx
     });
 }
 
-// Whether the status panel with Cancel is up: it covers the bottom of the graph, which is white
-// while no scan runs.
+// The one colour of every pixel of patch, or nothing when they differ (as where the window is not
+// painted yet and the screen's background pattern shows).
+std::optional<QRgb> uniformColour(const QImage &patch)
+{
+    if (patch.isNull())
+        return std::nullopt;
+    const QRgb first = patch.pixel(0, 0) & 0xffffff;
+    for (int y = 0; y < patch.height(); ++y) {
+        for (int x = 0; x < patch.width(); ++x) {
+            if ((patch.pixel(x, y) & 0xffffff) != first)
+                return std::nullopt;
+        }
+    }
+    return first;
+}
+
+// Whether the window is painted and its status panel with Cancel is up: the graph's white shows
+// below the tool bar, and the panel's plain margin, not the graph's white, fills the bottom
+// right corner.
 bool statusPanelShows(DisplayWatch &watch, unsigned long window, QSize size)
 {
-    const QImage corner = watch.grab(window, QRect(size.width() - 3, size.height() - 3, 1, 1));
-    return !corner.isNull() && (corner.pixel(0, 0) & 0xffffff) != 0xffffff;
+    const QRgb white = 0xffffff;
+    const std::optional<QRgb> graph = uniformColour(watch.grab(window, QRect(size.width() - 12, 80, 4, 4)));
+    const std::optional<QRgb> corner = uniformColour(watch.grab(window, QRect(size.width() - 4, size.height() - 4, 3, 3)));
+    return graph == white && corner && *corner != white;
 }
 
 } // namespace
