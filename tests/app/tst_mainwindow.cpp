@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "Tree.h"
 #include "WindowFixture.h"
 #include "app/FolderTree.h"
@@ -109,7 +110,7 @@ private slots:
         auto w = newWindow({t.path("A")});
         w->show();
         QVERIFY(w->tmrParamExecute->isActive());
-        QTRY_COMPARE(w->BarGraph1->FBars.Count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->BarGraph1->FBars.Count(), 1, PatienceMs);
         QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
         QVERIFY(w->FHistory.empty());
         QVERIFY(!w->tbtnBack->isEnabled());
@@ -174,6 +175,37 @@ private slots:
         auto w = newWindow({argument.toStdString()});
         QDir::setCurrent(before);
         QCOMPARE(w->FWorkingPath, t.path("A/B"));
+    }
+
+    // Started in a folder that was removed since: a relative folder names nothing, so the window
+    // says so and measures nothing; an absolute one is measured as always.
+    void removedCurrentFolder_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("dot") << QByteArray(".") << false;
+        QTest::newRow("a relative name") << QByteArray("sub") << false;
+        QTest::newRow("an absolute path") << QByteArray("(absolute)") << true;
+    }
+
+    void removedCurrentFolder()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(bool, scanned);
+        ConfigFolder config;
+        Tree t;
+        t.folder("gone");
+        t.folder("kept");
+        const std::string given = argument == "(absolute)" ? t.path("kept") : argument.toStdString();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(t.path("gone"))));
+        QCOMPARE(rmdir(t.path("gone").c_str()), 0);
+        std::unique_ptr<TfrmDirweight> w;
+        const QByteArray printed = standardErrorOf([&] { w = newWindow({given}); });
+        QDir::setCurrent(before);
+        QCOMPARE(w->tmrParamExecute->isActive(), scanned);
+        QCOMPARE(w->FWorkingPath, scanned ? t.path("kept") : std::string());
+        QCOMPARE(printed.contains("dirweight: the current folder no longer exists\n"), !scanned);
     }
 
     void doubleClickPushesTheShownFolder()
@@ -398,7 +430,7 @@ private slots:
         catchReport(lines);
         auto w = newWindow();
         w->show();
-        QTRY_COMPARE(lines.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 3, PatienceMs);
         QCOMPARE(lines[1], QStringLiteral("FormCreate"));
         QVERIFY(lines[2].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)));
         QVERIFY(w->FFilters.empty());
@@ -587,7 +619,8 @@ private slots:
         auto w = newWindow();
         w->show();
         w->FWorkingPath = t.path("A");
-        // One subfolder after another: each is named before it is walked, however fast.
+        // One thread names each subfolder before it walks it; threads may be done with the only
+        // subfolder before the waiting thread first looks, and then nothing is named.
         w->m_engine.setThreadCount(1);
         QString shown;
         int height = 0;
