@@ -114,7 +114,7 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
         return;
     }
     // A scan in progress stops, so the program ends promptly.
-    m_engine.FCancelScan = true;
+    m_engine.requestCancel();
     m_closed = true;
     event->accept();
 }

@@ -55,7 +55,9 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
                                      const QString &FilterName)
 {
     LastFunctionName = "RefreshForFolder";
-    if (m_closed)
+    // A scan asked for from inside a running one's event pump (the start-up timer, say) is
+    // dropped: the running one holds the engine until it ends.
+    if (m_closed || m_engine.scanning())
         return;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     ShellTreeView1->setEnabled(false);
@@ -90,7 +92,7 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
     for (const ScanBar &bar : result.bars) {
         // A close request while many bars are made ends the showing: the window is going.
         platform::pumpEvents();
-        if (m_engine.FCancelScan)
+        if (m_engine.cancelRequested())
             break;
         BarGraph1->AddBar(bar.label, 100 - BarGraph1->labelWidth(bar.sizeColumn), bar.value,
                           QByteArray::fromStdString(bar.stringData), QString(), nullptr);
@@ -100,7 +102,7 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
 void TfrmDirweight::sbtnCancelClick()
 {
     LastFunctionName = "sbtnCancelClick";
-    m_engine.FCancelScan = true;
+    m_engine.requestCancel();
 }
 
 void TfrmDirweight::tmrParamExecuteTimer()

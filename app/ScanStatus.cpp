@@ -1,6 +1,7 @@
 #include "app/ScanStatus.h"
 
 #include "controls/BarGraph.h"
+#include "platform/EventPump.h"
 
 #include <QFile>
 #include <QLabel>
@@ -29,4 +30,9 @@ void ScanStatus::measuringSubfolder(std::size_t index, const std::string &path)
 {
     m_progress.setValue(static_cast<int>(index + 1));
     m_currentFolder.setText(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+void ScanStatus::pump()
+{
+    platform::pumpEvents();
 }

@@ -19,6 +19,8 @@ public:
 
     void measuringBegins(const QString &titleLine, std::size_t subfolderCount) override;
     void measuringSubfolder(std::size_t index, const std::string &path) override;
+    // Runs the window's event pump, where Cancel and repaints happen while the scan walks.
+    void pump() override;
 
 private:
     TBarGraph &m_graph;
