@@ -372,6 +372,10 @@ void Walker::measureOnThreads(const std::vector<std::string> &folders, int threa
         std::mutex lock;
         std::condition_variable finished;
         bool done = false;
+        // The first folder is told before the threads start, so that it is told however fast
+        // they are.
+        if (!folders.empty())
+            observer.measuringSubfolder(0, folders.front());
         m_published.store(true, std::memory_order_release);
         unrecordedHandOver([&] {
             arena.enqueue([&] {
@@ -404,7 +408,7 @@ void Walker::measureOnThreads(const std::vector<std::string> &folders, int threa
         // Sleeps in short slices until the walk is done, pumping and telling the progress between.
         // It never leaves while a worker still runs: they use what this frame holds.
         std::size_t first = 0;
-        std::size_t told = folders.size(); // none yet
+        std::size_t told = 0;
         std::unique_lock waiting(lock);
         do {
             waiting.unlock();

@@ -199,6 +199,32 @@ private slots:
         QCOMPARE(shown.first(), QString::fromStdString(t.path("A/t")));
     }
 
+    // The start-up timer fires inside a running scan's event pump: no second scan starts inside
+    // the first, which ends as it would have.
+    void scanAskedForDuringAScanIsDropped()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/one/x.bin", 10);
+        t.file("B/two/y.bin", 20);
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A");
+        int nested = 0;
+        platform::setPumpHook([&] {
+            if (nested++ == 0) {
+                w->FWorkingPath = t.path("B");
+                w->tmrParamExecuteTimer();
+                w->FWorkingPath = t.path("A");
+            }
+        });
+        w->RefreshForFolder(t.path("A"), true, "*", QStringLiteral("All files"));
+        QVERIFY(nested > 0);
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
+        QCOMPARE(w->BarGraph1->FBars.items().size(), 1u);
+        QCOMPARE(w->BarGraph1->FBars.items().front()->StringData, QByteArray::fromStdString(t.path("A/one")));
+        QVERIFY(idle(*w));
+    }
+
     void missingFolderChangesNothing()
     {
         ConfigFolder config;
