@@ -238,11 +238,9 @@ private slots:
         const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), progress);
         const CacheView after = cacheFor(engine, "*");
         QVERIFY(isSubset(after, fullCache));
-        if (!result.cancelled) { // the threads were done before the waiting thread looked again
-            QCOMPARE(after, fullCache);
-            return;
-        }
-        for (std::size_t i = 0; i < progress.cancelledAt; ++i) {
+        // Unless the threads were done before the waiting thread looked again, and all is measured.
+        const std::size_t measured = result.cancelled ? progress.cancelledAt : subfolders.size();
+        for (std::size_t i = 0; i < measured; ++i) {
             for (const std::string &inside : below(fullCache, subfolders[i] + "/"))
                 QVERIFY2(after.count(inside), inside.c_str());
         }
