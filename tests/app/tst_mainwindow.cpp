@@ -45,23 +45,6 @@ bool idle(const TfrmDirweight &w)
            && !w.panStatus->isVisible() && w.cursor().shape() != Qt::WaitCursor;
 }
 
-// What the code run inside it writes to stderr.
-QByteArray stderrOf(const std::function<void()> &run)
-{
-    QTemporaryFile file;
-    if (!file.open())
-        return "(no temporary file)";
-    std::fflush(stderr);
-    const int saved = dup(STDERR_FILENO);
-    dup2(file.handle(), STDERR_FILENO);
-    run();
-    std::fflush(stderr);
-    dup2(saved, STDERR_FILENO);
-    close(saved);
-    file.seek(0);
-    return file.readAll();
-}
-
 const QString Sep = QStringLiteral("   \u00BB   ");
 
 // Counts the graph's layouts: those its paints run; the window's size stays put meanwhile.
@@ -131,7 +114,7 @@ private slots:
         Tree t;
         t.file("f.txt", 1);
         std::unique_ptr<TfrmDirweight> w;
-        const QByteArray said = stderrOf([&] { w = newWindow({t.path(argument)}); });
+        const QByteArray said = standardErrorOf([&] { w = newWindow({t.path(argument)}); });
         QVERIFY(!w->tmrParamExecute->isActive());
         QVERIFY(w->FWorkingPath.empty());
         // The window opens all the same, and the user learns why it shows nothing.
