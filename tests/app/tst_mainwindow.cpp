@@ -24,7 +24,6 @@
 #include <QToolButton>
 
 #include <cstdio>
-#include <functional>
 
 #include <sys/stat.h>
 #include <unistd.h>
