@@ -211,3 +211,13 @@ void SizeEngine::ClearFolderCache()
     FFolderCache.clear();
     m_walkRoots.clear();
 }
+
+void SizeEngine::forgetFolderAndAbove(const std::string &path)
+{
+    const std::string key = withTrailingDelimiter(path);
+    for (std::size_t end = key.size(); end > 0; end = key.rfind('/', end - 2) + 1) {
+        FFolderCache.erase(key.substr(0, end));
+        if (end == 1)
+            break;
+    }
+}

@@ -31,6 +31,9 @@ public:
     bool FileMatchesFilter(std::string_view fileName, std::string_view filter);
     void ClearFolderCache(std::string_view filter);
     void ClearFolderCache();
+    // Forgets the totals of path and of every folder above it, for every filter: what changes
+    // when something beneath path is removed. Totals of other folders stay.
+    void forgetFolderAndAbove(const std::string &path);
 
     // How many threads a walk uses: by default as many as the cores the process may run on; 1
     // walks on the calling thread. With more, the calling thread only waits for them, pumping
