@@ -3,8 +3,10 @@
 #include "controls/FontHeight.h"
 #include "controls/PixelRounding.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -14,6 +16,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -310,6 +313,8 @@ TBar *TBarGraph::grabOnPress(const QMouseEvent *event)
 void TBarGraph::mousePressEvent(QMouseEvent *event)
 {
     TBar *bar = grabOnPress(event);
+    if (event->button() == Qt::RightButton)
+        m_rightPressOnBar = bar != nullptr;
     if (!bar)
         return;
     if (event->button() == Qt::LeftButton)
@@ -368,4 +373,43 @@ void TBarGraph::focusInEvent(QFocusEvent *)
 void TBarGraph::focusOutEvent(QFocusEvent *)
 {
     update();
+}
+
+void TBarGraph::raiseContextMenu(TBar *bar, const QPoint &globalPos)
+{
+    if (!OnContextMenu)
+        return;
+    const Dispatch dispatch(*this);
+    OnContextMenu(bar, globalPos);
+}
+
+void TBarGraph::raiseKeyboardContextMenu()
+{
+    TBar *bar = hasFocus() ? m_focusBar : nullptr;
+    const QPoint at = bar ? bar->m_geometry.topLeft() + QPoint(bar->XOffset, bar->m_geometry.height() / 2)
+                          : QPoint(Margin, FTitleHeight / 2);
+    raiseContextMenu(bar, mapToGlobal(at));
+}
+
+void TBarGraph::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        raiseKeyboardContextMenu();
+        return;
+    }
+    // A right press on a bar has drilled down already, and the bars under the mouse may be new.
+    if (std::exchange(m_rightPressOnBar, false) || barAt(event->pos()))
+        return;
+    raiseContextMenu(nullptr, event->globalPos());
+}
+
+void TBarGraph::keyPressEvent(QKeyEvent *event)
+{
+    // Under X11 the menu key comes as a context menu event first, and the menu it opens takes
+    // the key press; Shift+F10 the window system leaves to us.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier))
+        raiseKeyboardContextMenu();
+    else
+        QWidget::keyPressEvent(event);
 }
