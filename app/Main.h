@@ -5,9 +5,11 @@
 #include "engine/FilterList.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
+#include "dialogs/PathActions.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <exception>
 #include <string>
 #include <vector>
@@ -16,6 +18,7 @@ class FolderTree;
 class QFrame;
 class QLabel;
 class QMenu;
+class QPoint;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
@@ -29,7 +32,7 @@ class TBarGraph;
 // The main window: the folder tree, the tool bar and the graph, and all of the program's state.
 // Its code is split by concern: layout (MainLayout.cpp), life cycle and filter file
 // (MainLifecycle.cpp), the scan driver (MainScan.cpp), history and folder tree handlers
-// (MainNavigation.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
+// (MainNavigation.cpp), the graph's context menu and what it does (MainContextMenu.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
 // reporting (MainErrors.cpp). App-wide set-up lives in main.cpp.
 class TfrmDirweight : public QWidget {
     Q_OBJECT
@@ -60,6 +63,10 @@ public:
     void pmnuHistoryPopup();
     void BackHistoryClick(int index);
     void BarGraph1BarMouseDown(TBar *sender);
+    // The context menu for bar, or for the folder on show when bar is null.
+    void BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos);
+    void actShowFilesExecute(const std::string &folder);
+    void actMoveToTrashExecute(const TrashItem &item);
     void tbtnExploreClick();
     void tbtnRefreshClick();
     void Image1Click();
@@ -91,6 +98,7 @@ public:
     QPushButton *sbtnCancel;
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
+    QMenu *pmnuContext; // the graph's context menu, rebuilt each time it opens
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
     TImageList ilstBarGrad{256, 1};
 
@@ -108,11 +116,20 @@ private:
     // RefreshForFolder's two halves: measuring with the status panel up, then the graph.
     ScanResult scanFolder(const std::string &path, bool useCache, const std::string &filter, const QString &filterName);
     void showScanResult(const ScanResult &result);
+    // What a press on a bar with this string data does.
+    void openBarData(const std::string &data);
+    // Something beneath the folder on show went to the trash: the totals that held it are
+    // forgotten and the folder is measured again.
+    void itemTrashed(const std::string &path);
     // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.
     template <class Command> void run(Command command);
 
     // Whether the filter list lets a close go on; reports a failed save.
     bool filtersLetClose();
+
+    // The folder whose scan the graph shows, and its total; empty before the first scan.
+    std::string m_shownFolder;
+    std::int64_t m_shownTotal = 0;
 
     FilterFileSnapshot m_filterFile;
     bool m_filterSaveFailed = false; // a close was refused because the list could not be saved

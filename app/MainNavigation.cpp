@@ -72,7 +72,11 @@ void TfrmDirweight::BarGraph1BarMouseDown(TBar *sender)
 {
     LastFunctionName = "BarGraph1BarMouseDown";
     // The scan below destroys every bar, the sender included: take what is needed first.
-    const std::string data = sender->StringData.toStdString();
+    openBarData(sender->StringData.toStdString());
+}
+
+void TfrmDirweight::openBarData(const std::string &data)
+{
     if (!data.empty() && data.front() == '*') {
         FWorkingPath = data.substr(1);
         actExploreExecute();

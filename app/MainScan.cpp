@@ -71,7 +71,10 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // Showing the folder in the tree is a courtesy; the scan goes on without it.
     }
 
-    showScanResult(scanFolder(Path, UseCache, Filter, FilterName));
+    const ScanResult result = scanFolder(Path, UseCache, Filter, FilterName);
+    m_shownFolder = Path;
+    m_shownTotal = result.total;
+    showScanResult(result);
 }
 
 ScanResult TfrmDirweight::scanFolder(const std::string &path, bool useCache, const std::string &filter,

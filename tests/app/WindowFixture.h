@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/Main.h"
+#include "controls/BarGraph.h"
 #include "dialogs/TextMemo.h"
 #include "dialogs/UnhandledException.h"
 
@@ -52,6 +53,16 @@ inline void catchReport(QStringList &lines)
         lines = reportLines(dialog);
         dialog->close();
     });
+}
+
+// The bar whose string data is data, or null.
+inline TBar *barFor(const TfrmDirweight &w, const std::string &data)
+{
+    for (TBar *bar : w.BarGraph1->FBars.items()) {
+        if (bar->StringData == QByteArray::fromStdString(data))
+            return bar;
+    }
+    return nullptr;
 }
 
 inline std::unique_ptr<TfrmDirweight> newWindow(const std::vector<std::string> &arguments = {})

@@ -26,15 +26,6 @@ void makeTree(const Tree &t)
     t.file("A/R/r.bin", 5);
 }
 
-TBar *barFor(const TfrmDirweight &w, const std::string &data)
-{
-    for (TBar *bar : w.BarGraph1->FBars.items()) {
-        if (bar->StringData == QByteArray::fromStdString(data))
-            return bar;
-    }
-    return nullptr;
-}
-
 QString shownFolder(const TfrmDirweight &w)
 {
     return w.BarGraph1->Title.first();
