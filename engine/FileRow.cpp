@@ -4,15 +4,21 @@
 #include "engine/SizeEngine.h"
 #include "platform/DirReader.h"
 
-std::vector<FileRow> filesDirectlyIn(const std::string &folder, std::string_view filter)
+void forEachFileDirectlyIn(const std::string &folder, std::string_view filter,
+                           const std::function<void(const char *name, std::int64_t bytes)> &file)
 {
-    std::vector<FileRow> rows;
     const PreparedFilter prepared(filter);
     platform::DirReader dir(withTrailingDelimiter(folder).c_str());
     platform::DirEntry entry;
     while (dir.next(entry)) {
         if (!entry.isDirectory && prepared.matches(entry.name))
-            rows.push_back({entry.name, dir.sizeOf(entry)});
+            file(entry.name, dir.sizeOf(entry));
     }
+}
+
+std::vector<FileRow> filesDirectlyIn(const std::string &folder, std::string_view filter)
+{
+    std::vector<FileRow> rows;
+    forEachFileDirectlyIn(folder, filter, [&rows](const char *name, std::int64_t bytes) { rows.push_back({name, bytes}); });
     return rows;
 }
