@@ -22,7 +22,8 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
     };
     const std::string data = bar ? bar->StringData.toStdString() : std::string();
     if (bar && !data.starts_with('*')) {
-        const TrashItem item{data, true, static_cast<std::int64_t>(bar->Value)};
+        const TrashItem item{data, true, static_cast<std::int64_t>(bar->Value),
+                             FActiveFilter == 0 ? QString() : GetActiveFilterName()};
         add(QStringLiteral("Open"), [this, data] { openBarData(data); });
         add(QStringLiteral("Open in File Manager"), [data] { openPath(data); });
         add(QStringLiteral("Copy Path"), [data] { copyPath(data); });

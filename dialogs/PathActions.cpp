@@ -33,11 +33,15 @@ void tell(QWidget *parent, const QString &text)
 bool confirmed(QWidget *parent, const TrashItem &item)
 {
     const QString size = ChooseBestSizeScale(static_cast<long double>(item.measuredBytes));
-    const QString question = item.isFolder
-        ? QStringLiteral("Move the folder \u201C%1\u201D and everything in it (%2) to the trash?")
-        : QStringLiteral("Move the file \u201C%1\u201D (%2) to the trash?");
-    QMessageBox box(QMessageBox::Question, QStringLiteral("Move to Trash"),
-                    question.arg(lastComponent(item.path), size), QMessageBox::NoButton, parent);
+    const QString name = lastComponent(item.path);
+    // Under a filter the measured size is that of the matching files only, and the rest goes too.
+    const QString question =
+        !item.isFolder ? QStringLiteral("Move the file \u201C%1\u201D (%2) to the trash?").arg(name, size)
+        : item.filterName.isEmpty()
+            ? QStringLiteral("Move the folder \u201C%1\u201D and everything in it (%2) to the trash?").arg(name, size)
+            : QStringLiteral("Move the folder \u201C%1\u201D and everything in it to the trash? Its files that "
+                             "match the filter \u201C%2\u201D take %3.").arg(name, item.filterName, size);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Move to Trash"), question, QMessageBox::NoButton, parent);
     box.setTextFormat(Qt::PlainText);
     box.setInformativeText(decoded(item.path));
     QPushButton *move = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);

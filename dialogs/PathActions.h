@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QString>
 #include <QUrl>
 
 #include <cstdint>
@@ -27,6 +28,8 @@ struct TrashItem {
     std::string path;
     bool isFolder = false;
     std::int64_t measuredBytes = 0;
+    // The filter a folder was measured with; empty when it counted all files.
+    QString filterName;
 };
 
 // Asks whether to move item to the trash (Cancel is the default) and does so. Returns true only

@@ -405,16 +405,29 @@ private slots:
         QCOMPARE(barFor(*w, t.path("W/A"))->Value, 15.0);
     }
 
+    // Under a filter the question says what the measured size counts.
     void cancelMovesNothing()
     {
         ConfigFolder config;
         DataFolder data;
         Tree t;
         makeTree(t);
+        t.file("W/B/other.txt", 5000);
         auto w = windowShowing(t.path("W"));
+        w->FFilters = {"Bins=*.bin"};
+        w->FActiveFilter = 1;
+        w->actFindSizesExecute();
+        w->BarGraph1->CalculateLayout();
         askForMenu(*w, Gesture::MenuKey, t.path("W/B"));
-        whenModalShows([](QDialog *dialog) { QTest::keyClick(dialog, Qt::Key_Return); });
+        QString question;
+        // Return takes the default button.
+        whenModalShows([&question](QDialog *dialog) {
+            question = static_cast<QMessageBox *>(dialog)->text();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
         QCOMPARE(foldersOpened([&] { choose(w->pmnuContext, QStringLiteral("Move to Trash...")); }), 0u);
+        QCOMPARE(question, QStringLiteral("Move the folder \u201CB\u201D and everything in it to the trash? Its files "
+                                          "that match the filter \u201CBins\u201D take 100.00 Bytes."));
         QVERIFY(QFileInfo::exists(QString::fromStdString(t.path("W/B/b.bin"))));
         QVERIFY(data.trashed().isEmpty());
     }
