@@ -75,18 +75,16 @@ void TfrmDirweight::createComponents()
 
     ShellTreeView1 = new FolderTree(this);
     ShellTreeView1->setFont(fontOf(QStringLiteral("Tahoma"), 11));
-    ShellTreeView1->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFont(arial(11));
+    // The theme's base colour, white in a light one, as the tree's; the graph draws on it.
     ScrollBox1->setBackgroundRole(QPalette::Base);
-    QPalette white = ScrollBox1->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Window, Qt::white);
-    ScrollBox1->setPalette(white);
+    // Tab goes from the tree straight to the bars; the bars scroll the box themselves.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
 
     BarGraph1 = new TBarGraph;
     BarGraph1->setFont(arial(12));
@@ -113,12 +111,17 @@ void TfrmDirweight::createComponents()
 
     pmnuContext = new QMenu(this);
     createStatusPanel();
+    lblStatusNote = new QLabel(this);
+    lblStatusNote->setTextFormat(Qt::PlainText);
+    lblStatusNote->setContentsMargins(8, 2, 4, 2);
+    lblStatusNote->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(Splitter1, 1);
+    layout->addWidget(lblStatusNote);
     layout->addWidget(panStatus);
 
     tmrParamExecute = new QTimer(this);
@@ -170,6 +173,8 @@ void TfrmDirweight::createStatusPanel()
     sbtnCancel->setFixedSize(65, 21);
     sbtnCancel->setFlat(true);
     sbtnCancel->setFont(arial(11));
+    // The window shows the busy cursor while it measures; Cancel is what can still be clicked.
+    sbtnCancel->setCursor(Qt::ArrowCursor);
 
     auto *rows = new QVBoxLayout(panStatus);
     rows->setContentsMargins(8, 4, 4, 4);

@@ -97,7 +97,7 @@ void TfrmDirweight::actExploreExecute()
 {
     LastFunctionName = "actExploreExecute";
     if (!FWorkingPath.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(FWorkingPath))));
+        openPath(FWorkingPath);
 }
 
 void TfrmDirweight::tbtnRefreshClick()

@@ -66,7 +66,13 @@ QString changedSinceMeasured(const TrashItem &item)
 
 QUrl fileUrl(const std::string &path)
 {
-    return QUrl::fromEncoded("file://" + QByteArray::fromStdString(path).toPercentEncoding("/"), QUrl::StrictMode);
+    // Text cannot carry a name that is not UTF-8: it would reach the file manager as U+FFFD, a
+    // file that does not exist.
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) == bytes)
+        return QUrl::fromLocalFile(text);
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
 }
 
 void copyPath(const std::string &path)

@@ -199,7 +199,6 @@ private slots:
         const QStringList title = loose;
         QTest::newRow("right click on the title") << Gesture::RightClickTitle << QByteArray() << title;
         QTest::newRow("right click below the bars") << Gesture::RightClickBelow << QByteArray() << title;
-        QTest::newRow("menu key, no bar focused") << Gesture::MenuKey << QByteArray() << title;
         QTest::newRow("menu key on a subfolder") << Gesture::MenuKey << QByteArray("A") << subfolder;
         QTest::newRow("Shift+F10 on a subfolder") << Gesture::ShiftF10 << QByteArray("A") << subfolder;
         QTest::newRow("menu key on the loose files") << Gesture::MenuKey << QByteArray("*") << loose;

@@ -302,7 +302,8 @@ void tst_BarEvents::contextMenuFromMouseAndKeyboard_data()
         << MenuGesture::RightClick << "bar" << QStringList{"down second 2 0 7,4"};
     QTest::newRow("menu key on the focused bar") << MenuGesture::MenuKey << "second" << QStringList{"menu second"};
     QTest::newRow("Shift+F10 on the focused bar") << MenuGesture::ShiftF10 << "second" << QStringList{"menu second"};
-    QTest::newRow("menu key with no bar focused") << MenuGesture::MenuKey << "" << QStringList{"menu -"};
+    // With bars, the graph's focus always has one.
+    QTest::newRow("menu key on a graph without bars") << MenuGesture::MenuKey << "" << QStringList{"menu -"};
 }
 
 void tst_BarEvents::contextMenuFromMouseAndKeyboard()
@@ -335,6 +336,8 @@ void tst_BarEvents::contextMenuFromMouseAndKeyboard()
         if (!menuPositions.isEmpty())
             QCOMPARE(menuPositions.first(), graph->mapToGlobal(at));
     } else {
+        if (where.isEmpty())
+            graph->ClearBars();
         graph->setFocus();
         if (!where.isEmpty())
             second->setFocus();
