@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+class FilterMenuList;
+class FilterMenuModel;
 class FolderTree;
 class QFrame;
 class QHelpEvent;
@@ -83,6 +85,11 @@ public:
     // After the event loop: when a signal ended it, ends the process as that signal would have.
     void endAsSignalled() const;
 
+    // The second half of RefreshForFolder, after measuring: the result's title lines and its
+    // bars, already in display order. It pumps events while the bars are made; Cancel then
+    // leaves no bars and the title "Cancelled", a close stops it where it is.
+    void showScanResult(const ScanResult &result);
+
     // Shows the "Unexpected Error" dialog for a failure that escaped a command.
     void ApplicationEvents1Exception(std::exception_ptr failure);
 
@@ -106,6 +113,7 @@ public:
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
     QMenu *pmnuContext; // the graph's context menu, rebuilt each time it opens
+    FilterMenuList *lstFilters; // the filter menu's items, one list inside pmnuFilters
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
     TImageList ilstBarGrad{256, 1};
 
@@ -121,9 +129,6 @@ private:
     void connectHandlers();
     void setBackEnabledFromHistory();
     bool showLastingHint(QObject *watched, QHelpEvent *event);
-    // RefreshForFolder's two halves: measuring with the status panel up, then the graph.
-    ScanResult scanFolder(const std::string &path, bool useCache, const std::string &filter, const QString &filterName);
-    void showScanResult(const ScanResult &result);
     // What a press on a bar with this string data does.
     void openBarData(const std::string &data);
     // Something beneath the folder on show went to the trash: the totals that held it are
@@ -144,6 +149,7 @@ private:
     std::string m_shownFolder;
     std::int64_t m_shownTotal = 0;
 
+    FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;
     bool m_filterSaveFailed = false; // a close was refused because the list could not be saved
     // Set once a close is accepted: a scan started after it (a timer that was already due)

@@ -1,3 +1,4 @@
+#include "app/FilterMenuList.h"
 #include "app/FolderModel.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
@@ -10,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
 
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -90,6 +92,16 @@ void TfrmDirweight::connectHandlers()
     connect(tbtnExplore, &QToolButton::clicked, this, [this] { run([this] { tbtnExploreClick(); }); });
     connect(tbtnRefresh, &QToolButton::clicked, this, [this] { run([this] { tbtnRefreshClick(); }); });
     connect(tbtnFileFilter, &QToolButton::clicked, this, [this] { run([this] { tbtnFileFilterClick(); }); });
+    lstFilters->onChoose = [this](int position) {
+        pmnuFilters->hide();
+        run([this, position] { FilterClick(position); });
+    };
+    connect(pmnuFilters, &QMenu::aboutToShow, this, [this] {
+        // The list's size follows the filters; the menu measures its items again only when told
+        // one of them changed.
+        QActionEvent changed(QEvent::ActionChanged, pmnuFilters->actions().front());
+        QCoreApplication::sendEvent(pmnuFilters, &changed);
+    });
     BarGraph1->OnBarMouseDown = [this](TBar *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         run([this, sender] { BarGraph1BarMouseDown(sender); });
     };

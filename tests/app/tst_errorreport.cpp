@@ -2,6 +2,7 @@
 #include "UrlCatcher.h"
 #include "WindowFixture.h"
 #include "app/Application.h"
+#include "app/FilterMenuList.h"
 #include "app/FolderTree.h"
 #include "dialogs/Version.h"
 #include "platform/EventPump.h"
@@ -56,7 +57,7 @@ private slots:
         });
         QStringList lines;
         catchReport(lines);
-        w->pmnuFilters->actions().at(1)->trigger();
+        w->lstFilters->onChoose(1); // as a click on the menu's second item
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ":")));
         QVERIFY(!lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ": ")));

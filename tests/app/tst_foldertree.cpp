@@ -131,6 +131,40 @@ private slots:
         QTRY_COMPARE(tree.visualRect(tree.currentIndex()).top(), 0);
     }
 
+    // A folder of many subfolders gets its rows a batch at a time, and all of them in order; the
+    // row made when navigating there before the listing came stays one row.
+    void manyRowsArriveInBatches()
+    {
+        constexpr int Folders = 2 * FolderModel::ListingBatchRows + 500;
+        Tree t;
+        QStringList names;
+        for (int i = 0; i < Folders; ++i) {
+            const QByteArray name = QByteArray::number(i).rightJustified(5, '0');
+            t.folder(name);
+            names << QString::fromLatin1(name);
+        }
+
+        FolderTree tree;
+        FolderModel &model = *tree.folderModel();
+        const QByteArray root = QByteArray::fromStdString(t.root());
+        QList<int> batches;
+        bool listed = false;
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &parent, int first, int last) {
+                    if (model.filePath(parent) == root)
+                        batches << last - first + 1;
+                });
+        connect(&model, &FolderModel::folderListed, this, [&](const QByteArray &path) { listed = listed || path == root; });
+        tree.navigateTo(t.path("03000"));
+        tree.navigateTo(t.root());
+        tree.expandSelected();
+        QTRY_VERIFY(listed);
+        QCOMPARE(rowNames(model, model.pathIndex(root)), names);
+        QVERIFY2(batches.size() > 2, qPrintable(QString::number(batches.size())));
+        for (const int rows : batches)
+            QVERIFY2(rows <= FolderModel::ListingBatchRows, qPrintable(QString::number(rows)));
+    }
+
     void kernelFoldersExpand_data()
     {
         QTest::addColumn<QString>("folder");
