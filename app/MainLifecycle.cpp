@@ -28,6 +28,7 @@
 #include <QToolTip>
 
 #include <cstdio>
+#include <exception>
 
 TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget *parent)
     : QWidget(parent)
@@ -59,8 +60,15 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
     FActiveFilter = 0;
     RefreshFilterList();
     tbtnBack->setEnabled(false);
-    const std::string first = arguments.empty() ? std::string() : platform::makeAbsolute(arguments.front());
-    if (!arguments.empty() && !arguments.front().empty() && platform::isExistingFolder(first.c_str())) {
+    std::string first;
+    try {
+        if (!arguments.empty() && !arguments.front().empty())
+            first = platform::makeAbsolute(arguments.front());
+    } catch (const std::exception &e) {
+        // A relative folder in a removed current folder names nothing; the window opens idle.
+        std::fprintf(stderr, "dirweight: %s\n", e.what());
+    }
+    if (!first.empty() && platform::isExistingFolder(first.c_str())) {
         FWorkingPath = first;
         ShellTreeView1->expandSelected();
         tmrParamExecute->start();
@@ -178,7 +186,7 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
 void TfrmDirweight::stopForClose()
 {
     // A scan in progress stops, so the program ends promptly.
-    m_engine.FCancelScan = true;
+    m_engine.requestCancel();
     m_closed = true;
 }
 

@@ -10,6 +10,7 @@ struct ReportOptions {
     std::optional<int> jobs;               // --jobs N: threads for the walk
     bool json = false;
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with a one-line reason when the arguments are not usable.

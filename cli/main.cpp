@@ -22,11 +22,11 @@
 
 namespace {
 
-std::atomic<bool> *g_cancel = nullptr;
+SizeEngine *g_engine = nullptr;
 
 extern "C" void cancelOnInterrupt(int)
 {
-    g_cancel->store(true);
+    g_engine->requestCancel();
 }
 
 ActiveFilter chooseFilter(const ReportOptions &options)
@@ -86,8 +86,18 @@ int main(int argc, char **argv)
     }
     if (options.help)
         return writeOut(reportUsage(), std::strlen(reportUsage())) ? 0 : 1;
+    if (options.version) {
+        static const char version[] = "dirweight-report (Dirweight) " DIRWEIGHT_VERSION "\n";
+        return writeOut(version, std::strlen(version)) ? 0 : 1;
+    }
 
-    const std::string folder = platform::makeAbsolute(options.folder);
+    std::string folder;
+    try {
+        folder = platform::makeAbsolute(options.folder);
+    } catch (const std::exception &e) {
+        complain(e.what());
+        return 2;
+    }
     if (!platform::isExistingFolder(folder.c_str())) {
         complain(options.folder + " is not a folder");
         return 2;
@@ -103,7 +113,7 @@ int main(int argc, char **argv)
     SizeEngine engine;
     if (options.jobs)
         engine.setThreadCount(*options.jobs);
-    g_cancel = &engine.FCancelScan;
+    g_engine = &engine;
     struct sigaction action = {};
     action.sa_handler = cancelOnInterrupt;
     sigaction(SIGINT, &action, nullptr);
@@ -122,5 +132,10 @@ int main(int argc, char **argv)
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;
-    return result.cancelled ? 130 : 0;
+    if (result.cancelled)
+        return 130;
+    // As du does: the whole report, then what could not be read, and a failure status.
+    for (const std::string &line : unreadableComplaints(result.unreadable))
+        complain(line);
+    return result.unreadable.count > 0 ? 1 : 0;
 }

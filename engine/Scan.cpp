@@ -3,46 +3,35 @@
 #include "engine/ByteSum.h"
 #include "engine/ListSort.h"
 #include "engine/SizeText.h"
-#include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
 #include <QFile>
 
 void ScanProgress::measuringBegins(const QString &, std::size_t) {}
-void ScanProgress::measuringSubfolder(std::size_t, const std::string &) {}
 
 ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
                       const QString &filterName, ScanProgress &progress)
 {
     ScanResult result;
-    engine.FCancelScan = false;
-    const std::vector<std::string> folders = engine.GetFolders(path);
+    const SizeEngine::ScanTurn turn(engine);
+    const std::vector<std::string> folders = engine.GetFolders(path, progress);
     const QString titlePath = QFile::decodeName(QByteArray::fromStdString(path));
     progress.measuringBegins(titlePath, folders.size());
-    std::vector<std::int64_t> sizes(folders.size(), 0);
 
-    result.looseTotal = engine.GetTotalFileSize(path, filter, result.fileCount);
+    Unreadable looseUnreadable;
+    result.looseTotal = engine.GetTotalFileSize(path, filter, result.fileCount, &looseUnreadable, progress);
     result.total = result.looseTotal;
-    if (engine.threadCount() > 1) {
-        // The threads measure several subfolders at once; the progress follows the list's order.
-        sizes = engine.measureFolders(folders, useCache, filter,
-                                      [&](std::size_t i) { progress.measuringSubfolder(i, folders[i]); });
-        for (const std::int64_t size : sizes)
-            result.total = addBytes(result.total, size);
-    } else {
-        for (std::size_t i = 0; i < folders.size(); ++i) {
-            if (engine.FCancelScan)
-                break;
-            progress.measuringSubfolder(i, folders[i]);
-            platform::pumpEvents();
-            sizes[i] = engine.GetDirweight(folders[i], useCache, filter);
-            result.total = addBytes(result.total, sizes[i]);
-        }
+    result.unreadable = looseUnreadable;
+    // The progress follows the list's order, also when threads measure several subfolders at once.
+    const std::vector<FolderMeasure> sizes = engine.measureFolders(folders, useCache, filter, progress);
+    for (const FolderMeasure &size : sizes) {
+        result.total = addBytes(result.total, size.bytes);
+        result.unreadable.add(size.unreadable);
     }
 
     result.title = {titlePath, QStringLiteral("Filter: ") + filterName,
                     QStringLiteral("Total Size: ") + ChooseBestSizeScale(static_cast<long double>(result.total))};
-    result.cancelled = engine.FCancelScan;
+    result.cancelled = engine.cancelRequested();
     if (result.cancelled) {
         result.title << QStringLiteral("Cancelled");
         return result;
@@ -50,10 +39,11 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
     const std::size_t baseLength = withTrailingDelimiter(path).size();
     for (std::size_t i = 0; i < folders.size(); ++i) {
         ScanBar bar;
-        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i])) + barSeparator;
+        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i].bytes)) + barSeparator;
         bar.label = bar.sizeColumn + QFile::decodeName(QByteArray::fromStdString(folders[i].substr(baseLength)));
-        bar.value = static_cast<double>(sizes[i]);
-        bar.bytes = sizes[i];
+        bar.value = static_cast<double>(sizes[i].bytes);
+        bar.bytes = sizes[i].bytes;
+        bar.unreadable = sizes[i].unreadable;
         bar.stringData = folders[i];
         result.bars.push_back(std::move(bar));
     }
@@ -63,6 +53,7 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
         bar.label = bar.sizeColumn + QString::number(result.fileCount) + QStringLiteral(" files");
         bar.value = static_cast<double>(result.looseTotal);
         bar.bytes = result.looseTotal;
+        bar.unreadable = std::move(looseUnreadable);
         bar.stringData = "*" + path;
         result.bars.push_back(std::move(bar));
     }

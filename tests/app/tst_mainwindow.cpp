@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "Tree.h"
 #include "WindowFixture.h"
 #include "app/FolderTree.h"
@@ -109,7 +110,7 @@ private slots:
         auto w = newWindow({t.path("A")});
         w->show();
         QVERIFY(w->tmrParamExecute->isActive());
-        QTRY_COMPARE(w->BarGraph1->FBars.Count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->BarGraph1->FBars.Count(), 1, PatienceMs);
         QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
         QVERIFY(w->FHistory.empty());
         QVERIFY(!w->tbtnBack->isEnabled());
@@ -174,6 +175,37 @@ private slots:
         auto w = newWindow({argument.toStdString()});
         QDir::setCurrent(before);
         QCOMPARE(w->FWorkingPath, t.path("A/B"));
+    }
+
+    // Started in a folder that was removed since: a relative folder names nothing, so the window
+    // says so and measures nothing; an absolute one is measured as always.
+    void removedCurrentFolder_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("dot") << QByteArray(".") << false;
+        QTest::newRow("a relative name") << QByteArray("sub") << false;
+        QTest::newRow("an absolute path") << QByteArray("(absolute)") << true;
+    }
+
+    void removedCurrentFolder()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(bool, scanned);
+        ConfigFolder config;
+        Tree t;
+        t.folder("gone");
+        t.folder("kept");
+        const std::string given = argument == "(absolute)" ? t.path("kept") : argument.toStdString();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(t.path("gone"))));
+        QCOMPARE(rmdir(t.path("gone").c_str()), 0);
+        std::unique_ptr<TfrmDirweight> w;
+        const QByteArray printed = standardErrorOf([&] { w = newWindow({given}); });
+        QDir::setCurrent(before);
+        QCOMPARE(w->tmrParamExecute->isActive(), scanned);
+        QCOMPARE(w->FWorkingPath, scanned ? t.path("kept") : std::string());
+        QCOMPARE(printed.contains("dirweight: the current folder no longer exists\n"), !scanned);
     }
 
     void doubleClickPushesTheShownFolder()
@@ -242,6 +274,32 @@ private slots:
             shown << QString::fromUtf8(bar->StringData);
         QCOMPARE(shown, expected);
         QCOMPARE(shown.first(), QString::fromStdString(t.path("A/t")));
+    }
+
+    // The start-up timer fires inside a running scan's event pump: no second scan starts inside
+    // the first, which ends as it would have.
+    void scanAskedForDuringAScanIsDropped()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/one/x.bin", 10);
+        t.file("B/two/y.bin", 20);
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A");
+        int nested = 0;
+        platform::setPumpHook([&] {
+            if (nested++ == 0) {
+                w->FWorkingPath = t.path("B");
+                w->tmrParamExecuteTimer();
+                w->FWorkingPath = t.path("A");
+            }
+        });
+        w->RefreshForFolder(t.path("A"), true, "*", QStringLiteral("All files"));
+        QVERIFY(nested > 0);
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
+        QCOMPARE(w->BarGraph1->FBars.items().size(), 1u);
+        QCOMPARE(w->BarGraph1->FBars.items().front()->StringData, QByteArray::fromStdString(t.path("A/one")));
+        QVERIFY(idle(*w));
     }
 
     void missingFolderChangesNothing()
@@ -398,7 +456,7 @@ private slots:
         catchReport(lines);
         auto w = newWindow();
         w->show();
-        QTRY_COMPARE(lines.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 3, PatienceMs);
         QCOMPARE(lines[1], QStringLiteral("FormCreate"));
         QVERIFY(lines[2].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)));
         QVERIFY(w->FFilters.empty());
@@ -530,7 +588,7 @@ private slots:
         auto w = newWindow();
         w->show();
         {
-            ScanStatus status(*w->BarGraph1, *w->panStatus, *w->lblCurrentFolder, *w->ProgressBar1);
+            ScanStatus status(w->m_engine, *w->BarGraph1, *w->panStatus, *w->lblCurrentFolder, *w->ProgressBar1);
             status.measuringBegins(QStringLiteral("/x"), 2);
             QVERIFY(w->ProgressBar1->text().startsWith(QStringLiteral("0 files \u00B7 0.00 Bytes")));
             status.measuringSubfolder(0, "/x/a");
@@ -587,7 +645,8 @@ private slots:
         auto w = newWindow();
         w->show();
         w->FWorkingPath = t.path("A");
-        // One subfolder after another: each is named before it is walked, however fast.
+        // One thread names each subfolder before it walks it; threads may be done with the only
+        // subfolder before the waiting thread first looks, and then nothing is named.
         w->m_engine.setThreadCount(1);
         QString shown;
         int height = 0;
