@@ -1,24 +1,15 @@
 #include "engine/FileRow.h"
 
-#include "engine/Matcher.h"
 #include "engine/SizeEngine.h"
-#include "platform/DirReader.h"
 
-void forEachFileDirectlyIn(const std::string &folder, std::string_view filter,
-                           const std::function<void(const char *name, std::int64_t bytes)> &file)
-{
-    const PreparedFilter prepared(filter);
-    platform::DirReader dir(withTrailingDelimiter(folder).c_str());
-    platform::DirEntry entry;
-    while (dir.next(entry)) {
-        if (!entry.isDirectory && prepared.matches(entry.name))
-            file(entry.name, dir.sizeOf(entry));
-    }
-}
-
-std::vector<FileRow> filesDirectlyIn(const std::string &folder, std::string_view filter)
+std::vector<FileRow> filesDirectlyIn(SizeEngine &engine, const std::string &folder, std::string_view filter)
 {
     std::vector<FileRow> rows;
-    forEachFileDirectlyIn(folder, filter, [&rows](const char *name, std::int64_t bytes) { rows.push_back({name, bytes}); });
+    const SizeEngine::ScanTurn turn(engine);
+    std::int64_t count = 0;
+    engine.GetTotalFileSize(folder, filter, count, nullptr, quietObserver(),
+                            [&rows](std::string_view, const char *name, std::int64_t bytes) {
+                                rows.push_back({name, bytes});
+                            });
     return rows;
 }

@@ -1,3 +1,5 @@
+#include "Tree.h"
+#include "engine/FindLargestFiles.h"
 #include "engine/LargestFiles.h"
 
 #include <QTest>
@@ -85,6 +87,51 @@ private slots:
             for (std::size_t i = 1; i < threads.size(); ++i)
                 threads[0].merge(threads[i]);
             QCOMPARE(described(threads[0].take()), described(all));
+        }
+    }
+
+    // A fixture tree walked on 1 and on 4 threads: the same list, the loose files included, equal
+    // sizes by path, and the filter applied.
+    void largestBeneathAFolder_data()
+    {
+        QTest::addColumn<QByteArray>("filter");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("all files") << QByteArray("*") << 5
+                                   << QStringList{"b/deep/er/big.iso=9000", "a/x.txt=500", "b/x.txt=500", "loose.txt=500",
+                                                  "a/y.jpg=400"}
+                                   << qint64(10911);
+        QTest::newRow("a filter") << QByteArray("*.txt") << 3
+                                  << QStringList{"a/x.txt=500", "b/x.txt=500", "loose.txt=500"} << qint64(1510);
+        QTest::newRow("more asked than there are") << QByteArray("*.jpg") << 100 << QStringList{"a/y.jpg=400", "c/z.jpg=0"}
+                                                   << qint64(400);
+    }
+
+    void largestBeneathAFolder()
+    {
+        QFETCH(QByteArray, filter);
+        QFETCH(int, n);
+        QFETCH(QStringList, expected);
+        QFETCH(qint64, total);
+        Tree t;
+        t.file("W/loose.txt", 500);
+        t.file("W/a/x.txt", 500);
+        t.file("W/a/y.jpg", 400);
+        t.file("W/b/x.txt", 500);
+        t.file("W/b/deep/er/big.iso", 9000);
+        t.file("W/b/deep/small.bin", 1);
+        t.file("W/c/z.jpg", 0);
+        t.file("W/c/t.txt", 10);
+        for (int threads : {1, 4}) {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            ScanProgress quiet;
+            const LargestFilesResult found =
+                findLargestFiles(engine, t.path("W"), filter.toStdString(), static_cast<std::size_t>(n), quiet);
+            QCOMPARE(described(found.files), expected);
+            QCOMPARE(found.total, total);
+            QVERIFY(!found.cancelled);
         }
     }
 };
