@@ -11,6 +11,7 @@
 
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -27,6 +28,7 @@ class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QTimer;
+class ScanStatus;
 class QToolBar;
 class QToolButton;
 class TBar;
@@ -69,6 +71,7 @@ public:
     // The context menu for bar, or for the folder on show when bar is null.
     void BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos);
     void actShowFilesExecute(const std::string &folder);
+    void actLargestFilesExecute();
     void actMoveToTrashExecute(const TrashItem &item);
     void tbtnExploreClick();
     void tbtnRefreshClick();
@@ -129,6 +132,10 @@ private:
     void connectHandlers();
     void setBackEnabledFromHistory();
     bool showLastingHint(QObject *watched, QHelpEvent *event);
+    // Runs measure with the window as a scan has it: the wait cursor, the tree, graph and tool
+    // bar disabled, and the status panel with the progress and Cancel, however measure ends.
+    // Returns false without running it while a scan runs or once the window is closed.
+    bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
     // What a press on a bar with this string data does.
     void openBarData(const std::string &data);
     // Something beneath the folder on show went to the trash: the totals that held it are

@@ -1,13 +1,18 @@
 #include "app/Main.h"
 #include "app/MenuItems.h"
+#include "app/ScanStatus.h"
 #include "controls/Bar.h"
 #include "dialogs/FileList.h"
+#include "controls/BarGraph.h"
 #include "engine/FileRow.h"
+#include "engine/FindLargestFiles.h"
+#include "engine/SizeText.h"
 #include "platform/LastFunctionName.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QToolBar>
 
 void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
@@ -30,6 +35,8 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
         add(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); });
     } else {
         const std::string folder = bar ? data.substr(1) : m_shownFolder;
+        if (!bar)
+            add(QStringLiteral("Largest Files..."), [this] { actLargestFilesExecute(); });
         add(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
         add(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
         add(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
@@ -40,11 +47,38 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
 void TfrmDirweight::actShowFilesExecute(const std::string &folder)
 {
     LastFunctionName = "actShowFilesExecute";
-    std::vector<FileRow> rows = filesDirectlyIn(folder, GetActiveFilterString());
+    std::vector<FileRow> rows = filesDirectlyIn(m_engine, folder, GetActiveFilterString());
     const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
                                  QStringLiteral("Filter: ") + GetActiveFilterName(),
                                  QStringLiteral("%1 files lie directly in this folder").arg(rows.size())};
     auto *list = new TfrmFileList(QStringLiteral("Files"), heading, folder, std::move(rows), m_shownTotal, this);
+    list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
+    list->open();
+}
+
+void TfrmDirweight::actLargestFilesExecute()
+{
+    LastFunctionName = "actLargestFilesExecute";
+    // Enough to find what takes the space, and a list that opens at once.
+    constexpr std::size_t Listed = 1000;
+    const std::string folder = m_shownFolder;
+    const QString filterName = GetActiveFilterName();
+    LargestFilesResult found;
+    // The walk shows its progress where a scan does; the graph keeps what it showed.
+    const QStringList title = BarGraph1->Title;
+    const bool walked = whileMeasuring([&](ScanStatus &status) {
+        const auto keepTitle = qScopeGuard([&] { BarGraph1->Title = title; BarGraph1->update(); });
+        found = findLargestFiles(m_engine, folder, GetActiveFilterString(), Listed, status);
+    });
+    if (!walked || found.cancelled)
+        return;
+    const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
+                                 QStringLiteral("Filter: ") + filterName,
+                                 QStringLiteral("The %1 largest of the files beneath this folder (%2)")
+                                     .arg(found.files.size())
+                                     .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
+    auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, folder, std::move(found.files),
+                                  found.total, this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }

@@ -82,7 +82,7 @@ void TfrmFileList::grdFilesContextPopup(int row, const QPoint &globalPos)
 void TfrmFileList::trashRow(int row)
 {
     const std::string path = pathOf(row);
-    if (!confirmAndMoveToTrash(this, {path, false, m_model->row(row).bytes}))
+    if (!confirmAndMoveToTrash(this, {path, false, m_model->row(row).bytes, QString()}))
         return;
     m_model->removeFileRow(row);
     if (!onTrashed)

@@ -16,6 +16,7 @@
 #include <QMimeData>
 #include <QPushButton>
 #include <QTableView>
+#include <QToolBar>
 #include <QTest>
 
 #include <cerrno>
@@ -196,7 +197,7 @@ private slots:
         QTest::addColumn<QStringList>("items");
         const QStringList subfolder = {"Open", "Open in File Manager", "Copy Path", "Move to Trash..."};
         const QStringList loose = {"Show Files...", "Open in File Manager", "Copy Path"};
-        const QStringList title = loose;
+        const QStringList title = QStringList{"Largest Files..."} + loose;
         QTest::newRow("right click on the title") << Gesture::RightClickTitle << QByteArray() << title;
         QTest::newRow("right click below the bars") << Gesture::RightClickBelow << QByteArray() << title;
         QTest::newRow("menu key on a subfolder") << Gesture::MenuKey << QByteArray("A") << subfolder;
@@ -346,6 +347,46 @@ private slots:
         QVERIFY(list);
         QCOMPARE(list->model()->rowCount(), 1);
         QCOMPARE(list->model()->row(0).path, std::string("note.txt"));
+    }
+
+    // The largest files beneath the folder on show, with the active filter; a cancelled walk
+    // shows no list and leaves the graph as it was.
+    void largestFiles()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        t.file("W/A/S/deep.txt", 5000);
+        auto w = windowShowing(t.path("W"));
+        const QStringList title = w->BarGraph1->Title;
+        w->FFilters = {"Bins=*.bin"};
+        w->FActiveFilter = 1;
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Largest Files..."));
+        TfrmFileList *list = openFileList(*w);
+        QVERIFY(list);
+        FileListModel *m = list->model();
+        QStringList rows;
+        for (int i = 0; i < m->rowCount(); ++i)
+            rows << QString::fromStdString(m->row(i).path);
+        QCOMPARE(rows, (QStringList{"w2.bin", "w1.bin", "B/b.bin", "A/S/s.bin", "A/keep/k.bin", "A/a.bin"}));
+        // 1000 of the 3116 matching bytes.
+        QCOMPARE(m->data(m->index(1, FileListModel::Share), Qt::DisplayRole).toString(),
+                 QLocale().toString(32.1, 'f', 1) + QStringLiteral(" %"));
+        QCOMPARE(w->BarGraph1->Title, title);
+        list->close();
+        QCoreApplication::processEvents();
+
+        bool cancelled = false;
+        platform::setPumpHook([&] {
+            if (!std::exchange(cancelled, true))
+                w->sbtnCancel->click();
+        });
+        choose(w->pmnuContext, QStringLiteral("Largest Files..."));
+        QVERIFY(cancelled);
+        QVERIFY(!openFileList(*w));
+        QCOMPARE(w->BarGraph1->Title, title);
+        QVERIFY(w->ToolBar1->isEnabled());
     }
 
     // The folder lands in the trash with its record; only the totals that held it are measured
