@@ -5,10 +5,13 @@
 #include "engine/FilterList.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
+#include "dialogs/PathActions.h"
 
 #include <QWidget>
 
+#include <cstdint>
 #include <exception>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -19,11 +22,13 @@ class QFrame;
 class QHelpEvent;
 class QLabel;
 class QMenu;
+class QPoint;
 class QProgressBar;
 class QPushButton;
 class QScrollArea;
 class QSplitter;
 class QTimer;
+class ScanStatus;
 class QToolBar;
 class QToolButton;
 class TBar;
@@ -32,7 +37,7 @@ class TBarGraph;
 // The main window: the folder tree, the tool bar and the graph, and all of the program's state.
 // Its code is split by concern: layout (MainLayout.cpp), life cycle and filter file
 // (MainLifecycle.cpp), the scan driver (MainScan.cpp), history and folder tree handlers
-// (MainNavigation.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
+// (MainNavigation.cpp), the graph's context menu and what it does (MainContextMenu.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
 // reporting (MainErrors.cpp). App-wide set-up lives in main.cpp.
 class TfrmDirweight : public QWidget {
     Q_OBJECT
@@ -63,6 +68,11 @@ public:
     void pmnuHistoryPopup();
     void BackHistoryClick(int index);
     void BarGraph1BarMouseDown(TBar *sender);
+    // The context menu for bar, or for the folder on show when bar is null.
+    void BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos);
+    void actShowFilesExecute(const std::string &folder);
+    void actLargestFilesExecute();
+    void actMoveToTrashExecute(const TrashItem &item);
     void tbtnExploreClick();
     void tbtnRefreshClick();
     void Image1Click();
@@ -105,6 +115,7 @@ public:
     QLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
+    QMenu *pmnuContext; // the graph's context menu, rebuilt each time it opens
     FilterMenuList *lstFilters; // the filter menu's items, one list inside pmnuFilters
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
     TImageList ilstBarGrad{256, 1};
@@ -121,6 +132,15 @@ private:
     void connectHandlers();
     void setBackEnabledFromHistory();
     bool showLastingHint(QObject *watched, QHelpEvent *event);
+    // Runs measure with the window as a scan has it: the wait cursor, the tree, graph and tool
+    // bar disabled, and the status panel with the progress and Cancel, however measure ends.
+    // Returns false without running it while a scan runs or once the window is closed.
+    bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
+    // What a press on a bar with this string data does.
+    void openBarData(const std::string &data);
+    // Something beneath the folder on show went to the trash: the totals that held it are
+    // forgotten and the folder is measured again.
+    void itemTrashed(const std::string &path);
     // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.
     template <class Command> void run(Command command);
 
@@ -131,6 +151,10 @@ private:
     void stopForClose();
     // The last resort for a list that could not be saved: it goes to stderr.
     void writeFiltersToStderr() const;
+
+    // The folder whose scan the graph shows, and its total; empty before the first scan.
+    std::string m_shownFolder;
+    std::int64_t m_shownTotal = 0;
 
     FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;

@@ -111,6 +111,7 @@ void TfrmDirweight::createComponents()
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setSizes({197, 426});
 
+    pmnuContext = new QMenu(this);
     createStatusPanel();
     lblStatusNote = new QLabel(this);
     lblStatusNote->setTextFormat(Qt::PlainText);

@@ -114,6 +114,9 @@ void TfrmDirweight::connectHandlers()
         run([this, sender] { BarGraph1BarMouseDown(sender); });
     };
     BarGraph1->OnBarMouseMove = [](TBar *, Qt::KeyboardModifiers, int, int) {};
+    BarGraph1->OnContextMenu = [this](TBar *bar, const QPoint &globalPos) {
+        run([this, bar, globalPos] { BarGraph1ContextMenu(bar, globalPos); });
+    };
     BarGraph1->OnResize = [] {};
 
     // As in file managers; nothing acts while a scan has the tool bar disabled.

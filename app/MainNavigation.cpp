@@ -11,21 +11,6 @@
 #include <QToolButton>
 #include <QUrl>
 
-namespace {
-
-// Made from the path's bytes where text cannot carry them: a name that is not UTF-8 would
-// otherwise reach the file manager as U+FFFD, a folder that does not exist.
-QUrl folderUrl(const std::string &path)
-{
-    const QByteArray bytes = QByteArray::fromStdString(path);
-    const QString text = QFile::decodeName(bytes);
-    if (QFile::encodeName(text) == bytes)
-        return QUrl::fromLocalFile(text);
-    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
-}
-
-} // namespace
-
 void TfrmDirweight::actAddWorkingPathToHistoryExecute()
 {
     LastFunctionName = "actAddWorkingPathToHistoryExecute";
@@ -87,7 +72,11 @@ void TfrmDirweight::BarGraph1BarMouseDown(TBar *sender)
 {
     LastFunctionName = "BarGraph1BarMouseDown";
     // The scan below destroys every bar, the sender included: take what is needed first.
-    const std::string data = sender->StringData.toStdString();
+    openBarData(sender->StringData.toStdString());
+}
+
+void TfrmDirweight::openBarData(const std::string &data)
+{
     if (!data.empty() && data.front() == '*') {
         FWorkingPath = data.substr(1);
         actExploreExecute();
@@ -108,7 +97,7 @@ void TfrmDirweight::actExploreExecute()
 {
     LastFunctionName = "actExploreExecute";
     if (!FWorkingPath.empty())
-        QDesktopServices::openUrl(folderUrl(FWorkingPath));
+        openPath(FWorkingPath);
 }
 
 void TfrmDirweight::tbtnRefreshClick()

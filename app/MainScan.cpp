@@ -61,32 +61,41 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
                                      const QString &FilterName)
 {
     LastFunctionName = "RefreshForFolder";
-    // A scan asked for from inside a running one's event pump (the start-up timer, say) is
+    whileMeasuring([&](ScanStatus &status) {
+        if (!platform::isExistingFolder(Path.c_str()))
+            return;
+        try {
+            ShellTreeView1->navigateTo(Path);
+            ShellTreeView1->expandSelected();
+        } catch (...) {
+            // Showing the folder in the tree is a courtesy; the scan goes on without it.
+        }
+        ScanResult result = runScan(m_engine, Path, UseCache, Filter, FilterName, status);
+        status.measuringEnds();
+        sortBarsDescending(result.bars);
+        m_shownFolder = Path;
+        m_shownTotal = result.total;
+        // The status panel, and with it Cancel, stays up while the bars are made: for a folder
+        // of many subfolders that takes a moment of its own.
+        showScanResult(result);
+    });
+}
+
+bool TfrmDirweight::whileMeasuring(const std::function<void(ScanStatus &)> &measure)
+{
+    // A walk asked for from inside a running one's event pump (the start-up timer, say) is
     // dropped: the running one holds the engine until it ends.
     if (m_closed || m_engine.scanning())
-        return;
+        return false;
     const IdleOnExit idle(*this);
     // The window's cursor, not the application's: Cancel keeps the arrow.
     setCursor(Qt::WaitCursor);
     ShellTreeView1->setEnabled(false);
     ScrollBox1->setEnabled(false);
     ToolBar1->setEnabled(false);
-    if (!platform::isExistingFolder(Path.c_str()))
-        return;
-    try {
-        ShellTreeView1->navigateTo(Path);
-        ShellTreeView1->expandSelected();
-    } catch (...) {
-        // Showing the folder in the tree is a courtesy; the scan goes on without it.
-    }
-
-    // The status panel, and with it Cancel, stays up while the bars are made: for a folder of
-    // many subfolders that takes a moment of its own.
     ScanStatus status(m_engine, *BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
-    ScanResult result = runScan(m_engine, Path, UseCache, Filter, FilterName, status);
-    status.measuringEnds();
-    sortBarsDescending(result.bars);
-    showScanResult(result);
+    measure(status);
+    return true;
 }
 
 void TfrmDirweight::showScanResult(const ScanResult &result)

@@ -2,12 +2,30 @@
 
 #include "engine/ThreadCount.h"
 
+#include <charconv>
 #include <stdexcept>
 #include <string_view>
 
+namespace {
+
+// The most files --largest lists: enough for any screen, and its heaps stay small.
+constexpr int MostLargest = 1000000;
+
+int parseLargest(std::string_view text)
+{
+    int n = 0;
+    const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 1 || n > MostLargest)
+        throw std::invalid_argument("--largest needs a whole number from 1 to " + std::to_string(MostLargest)
+                                    + ", not \"" + std::string(text) + "\"");
+    return n;
+}
+
+} // namespace
+
 const char *reportUsage()
 {
-    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] FOLDER\n"
+    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N] FOLDER\n"
            "       dirweight-report --version | --help\n"
            "\n"
            "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
@@ -16,6 +34,7 @@ const char *reportUsage()
            "  --patterns PATTERNS  count only files matching PATTERNS, e.g. \"*.jpg;*.png\"\n"
            "  --json               print one JSON object instead of text\n"
            "  --jobs N             walk on N threads (default: one per available core)\n"
+           "  --largest N          list the N largest matching files beneath FOLDER instead\n"
            "  --version            print the version\n"
            "  --help               show this help\n"
            "\n"
@@ -48,6 +67,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.patterns = value();
         } else if (!optionsEnded && arg == "--jobs") {
             options.jobs = ParseThreadCount(value());
+        } else if (!optionsEnded && arg == "--largest") {
+            options.largest = parseLargest(value());
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             throw std::invalid_argument("unknown option " + std::string(arg));
         } else if (folderGiven) {

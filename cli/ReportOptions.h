@@ -8,6 +8,7 @@ struct ReportOptions {
     std::optional<std::string> filterName; // --filter NAME: a saved filter
     std::optional<std::string> patterns;   // --patterns PATTERNS: a pattern string
     std::optional<int> jobs;               // --jobs N: threads for the walk
+    std::optional<int> largest;            // --largest N: list the N largest files instead
     bool json = false;
     bool help = false;
     bool version = false;

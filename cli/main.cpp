@@ -3,6 +3,7 @@
 #include "cli/TerminalText.h"
 #include "engine/ActiveFilter.h"
 #include "engine/FilterFile.h"
+#include "engine/FindLargestFiles.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
 #include "platform/DirReader.h"
@@ -118,15 +119,25 @@ int main(int argc, char **argv)
     action.sa_handler = cancelOnInterrupt;
     sigaction(SIGINT, &action, nullptr);
 
+    // The scan, or with --largest the largest files, which come in their own order.
+    auto measure = [&](ScanProgress &progress) {
+        if (options.largest) {
+            const LargestFilesResult found = findLargestFiles(engine, folder, filter.patterns,
+                                                              static_cast<std::size_t>(*options.largest), progress);
+            return largestFilesAsScan(folder, filter.name, found);
+        }
+        ScanResult scan = runScan(engine, folder, true, filter.patterns, filter.name, progress);
+        sortBarsDescending(scan.bars);
+        return scan;
+    };
     ScanResult result;
     if (isatty(STDERR_FILENO)) {
         TerminalProgress terminal(stderr);
-        result = runScan(engine, folder, true, filter.patterns, filter.name, terminal);
+        result = measure(terminal);
     } else {
         ScanProgress silent;
-        result = runScan(engine, folder, true, filter.patterns, filter.name, silent);
+        result = measure(silent);
     }
-    sortBarsDescending(result.bars);
 
     const ReportHeader header{folder, filter.name, filter.patterns};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));

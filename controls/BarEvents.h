@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QPoint>
 #include <Qt>
 
 #include <functional>
@@ -12,3 +13,7 @@ using TBarMouseMoveEvent = std::function<void(TBar *sender, Qt::KeyboardModifier
 using TBarMouseEvent = std::function<void(TBar *sender, Qt::MouseButton button, Qt::KeyboardModifiers shift,
                                           int x, int y)>;
 using TBarNotifyEvent = std::function<void(TBar *sender)>;
+
+// A context menu is asked for at globalPos: for bar, or for the graph as a whole (its title and
+// empty area) when bar is null.
+using TBarContextEvent = std::function<void(TBar *bar, const QPoint &globalPos)>;

@@ -3,6 +3,7 @@
 #include "controls/FontHeight.h"
 #include "controls/PixelRounding.h"
 
+#include <QContextMenuEvent>
 #include <QFontMetrics>
 #include <QHelpEvent>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <utility>
 
 namespace {
 
@@ -319,6 +321,8 @@ TBar *TBarGraph::grabOnPress(const QMouseEvent *event)
 void TBarGraph::mousePressEvent(QMouseEvent *event)
 {
     TBar *bar = grabOnPress(event);
+    if (event->button() == Qt::RightButton)
+        m_rightPressOnBar = bar != nullptr;
     if (!bar)
         return;
     m_focusBar = bar;
@@ -386,6 +390,34 @@ void TBarGraph::focusOutEvent(QFocusEvent *)
     update();
 }
 
+void TBarGraph::raiseContextMenu(TBar *bar, const QPoint &globalPos)
+{
+    if (!OnContextMenu)
+        return;
+    const Dispatch dispatch(*this);
+    OnContextMenu(bar, globalPos);
+}
+
+void TBarGraph::raiseKeyboardContextMenu()
+{
+    TBar *bar = hasFocus() ? m_focusBar : nullptr;
+    const QPoint at = bar ? bar->m_geometry.topLeft() + QPoint(bar->XOffset, bar->m_geometry.height() / 2)
+                          : QPoint(Margin, FTitleHeight / 2);
+    raiseContextMenu(bar, mapToGlobal(at));
+}
+
+void TBarGraph::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        raiseKeyboardContextMenu();
+        return;
+    }
+    // A right press on a bar has drilled down already, and the bars under the mouse may be new.
+    if (std::exchange(m_rightPressOnBar, false) || barAt(event->pos()))
+        return;
+    raiseContextMenu(nullptr, event->globalPos());
+}
+
 TBar *TBarGraph::barForKey(int key) const
 {
     const std::vector<TBar *> &bars = FBars.items();
@@ -435,6 +467,13 @@ void TBarGraph::raiseKeyboardClick(TBar *bar)
 
 void TBarGraph::keyPressEvent(QKeyEvent *event)
 {
+    // Under X11 the menu key comes as a context menu event first, and the menu it opens takes
+    // the key press; Shift+F10 the window system leaves to us.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        raiseKeyboardContextMenu();
+        return;
+    }
     if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_focusBar) {
         raiseKeyboardClick(m_focusBar);
         return;

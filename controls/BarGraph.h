@@ -51,6 +51,11 @@ public:
     TBarNotifyEvent OnBarClick;
     TBarNotifyEvent OnBarDblClick;
 
+    // Raised by the menu key or Shift+F10 with the focused bar (null when no bar has the focus)
+    // and by a right click on the title or the empty area (null). A right press on a bar raises
+    // only OnBarMouseDown, as any press on a bar does.
+    TBarContextEvent OnContextMenu;
+
     // The owner may assign it, but size changes never raise it: the graph answers them itself.
     std::function<void()> OnResize;
 
@@ -100,6 +105,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
@@ -114,6 +120,8 @@ private:
     TBar *grabOnPress(const QMouseEvent *event);
     void raiseMouseDown(TBar *bar, const QMouseEvent *event);
     void showHandOver(const TBar *bar);
+    void raiseContextMenu(TBar *bar, const QPoint &globalPos);
+    void raiseKeyboardContextMenu();
     // The bar a key moves the focus to, or null when the key moves nothing.
     TBar *barForKey(int key) const;
     void scrollToBar(const TBar *bar);
@@ -138,6 +146,8 @@ private:
     // pressed widget grabs the mouse.
     TBar *m_grabbed = nullptr;
     bool m_clicked = false;
+    // The last right press went to a bar: the context menu event that follows it is not ours.
+    bool m_rightPressOnBar = false;
     TBar *m_focusBar = nullptr;
     bool m_handShown = false;
 };

@@ -18,6 +18,8 @@ public:
     // The entry of key when it holds a size for filter.
     const TDirweight *find(const std::string &key, std::string_view filter) const;
     void add(std::string key, std::string_view filter, std::int64_t bytes, Unreadable unreadable);
+    // Forgets key's sizes for every filter.
+    void erase(const std::string &key) { m_entries.erase(key); }
     void clear(std::string_view filter);
     void clear();
 

@@ -43,7 +43,8 @@ std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObs
 }
 
 std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount,
-                                          Unreadable *unreadable, WalkObserver &observer)
+                                          Unreadable *unreadable, WalkObserver &observer,
+                                          const MatchingFileHook &matchingFile)
 {
     LastFunctionName = "GetTotalFileSize";
     std::int64_t total = 0;
@@ -64,10 +65,13 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
         observer.pump();
         if (!entry.isDirectory && prepared.matches(entry.name)) {
             error = 0;
-            total = addBytes(total, dir.sizeOf(entry, &error));
+            const std::int64_t size = dir.sizeOf(entry, &error);
+            total = addBytes(total, size);
             if (error)
                 record.add(base + entry.name, error);
             ++fileCount;
+            if (matchingFile)
+                matchingFile(base, entry.name, size);
         }
     }
     if (dir.error())
@@ -100,10 +104,13 @@ FolderMeasure SizeEngine::measureFolder(const std::string &path, bool useCache, 
 }
 
 std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::string> &folders, bool useCache,
-                                                      std::string_view filter, WalkObserver &observer)
+                                                      std::string_view filter, WalkObserver &observer,
+                                                      const MatchingFileHook &matchingFile)
 {
     LastFunctionName = "GetDirweight";
     Walker walker(FFolderCache, filter, useCache, FCancelScan, m_counters);
+    if (matchingFile)
+        walker.tellMatchingFiles(matchingFile);
     std::vector<FolderMeasure> sizes;
     try {
         sizes = walker.measure(folders, m_threads, observer);
@@ -149,4 +156,14 @@ void SizeEngine::ClearFolderCache()
 {
     LastFunctionName = "ClearFolderCache";
     FFolderCache.clear();
+}
+
+void SizeEngine::forgetFolderAndAbove(const std::string &path)
+{
+    const std::string key = withTrailingDelimiter(path);
+    for (std::size_t end = key.size(); end > 0; end = key.rfind('/', end - 2) + 1) {
+        FFolderCache.erase(key.substr(0, end));
+        if (end == 1)
+            break;
+    }
 }

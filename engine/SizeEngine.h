@@ -21,18 +21,24 @@ public:
 
     std::vector<std::string> GetFolders(const std::string &path, WalkObserver &observer = quietObserver());
     std::int64_t GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount,
-                                  Unreadable *unreadable = nullptr, WalkObserver &observer = quietObserver());
+                                  Unreadable *unreadable = nullptr, WalkObserver &observer = quietObserver(),
+                                  const MatchingFileHook &matchingFile = {});
     std::int64_t GetDirweight(const std::string &path, bool useCache, std::string_view filter,
                               WalkObserver &observer = quietObserver());
     // GetDirweight with what could not be read beneath the folder.
     FolderMeasure measureFolder(const std::string &path, bool useCache, std::string_view filter,
                                 WalkObserver &observer = quietObserver());
     // Measures each folder as measureFolder does, on the engine's threads, stopping at a cancel.
+    // matchingFile, when given, is told of every matching file that the walk counts.
     std::vector<FolderMeasure> measureFolders(const std::vector<std::string> &folders, bool useCache,
-                                              std::string_view filter, WalkObserver &observer);
+                                              std::string_view filter, WalkObserver &observer,
+                                              const MatchingFileHook &matchingFile = {});
     bool FileMatchesFilter(std::string_view fileName, std::string_view filter);
     void ClearFolderCache(std::string_view filter);
     void ClearFolderCache();
+    // Forgets the totals of path and of every folder above it, for every filter: what changes
+    // when something beneath path is removed. Totals of other folders stay.
+    void forgetFolderAndAbove(const std::string &path);
     const FolderCache &folderCache() const { return FFolderCache; }
 
     // The cancel request: set by Cancel (or a signal handler; it only stores a lock-free atomic),

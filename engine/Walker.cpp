@@ -166,8 +166,12 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
     auto dir = std::make_unique<platform::DirReader>(key.c_str(), platform::DirReader::LastLink::NotFollowed);
     if (dir->replacedByNonFolder()) {
         const std::string link = shownPath(key);
-        if (m_prepared.matches(link.c_str() + link.rfind('/') + 1))
+        const std::size_t name = link.rfind('/') + 1;
+        if (m_prepared.matches(link.c_str() + name)) {
             result.bytes = platform::apparentSize(link.c_str());
+            if (m_matchingFile)
+                (*m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, result.bytes);
+        }
         return result;
     }
     if (!dir->isOpen()) {
@@ -218,6 +222,8 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
             frame.measure.unreadable.add(path + entry.name, error);
         frame.measure.bytes = addBytes(frame.measure.bytes, size);
         bytes += static_cast<std::uint64_t>(size);
+        if (m_matchingFile)
+            (*m_matchingFile)(path, entry.name, size);
     };
     // Waits for the subfolders frame handed to other threads and adds their totals.
     const auto collectHanded = [&](Frame &frame) {

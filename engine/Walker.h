@@ -7,6 +7,7 @@
 #include <atomic>
 #include <cstdint>
 #include <exception>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string>
@@ -39,6 +40,11 @@ struct WalkCounters {
     std::atomic<std::uint64_t> bytes{0};
 };
 
+// Told of each matching file a walk counts, on the thread that walks it, so it may run on several
+// threads at once: folder is the path of the file's folder ending in "/", name is valid during
+// the call only.
+using MatchingFileHook = std::function<void(std::string_view folder, const char *name, std::int64_t bytes)>;
+
 // An observer that does nothing with what it is told.
 class WalkObserver;
 WalkObserver &quietObserver();
@@ -67,6 +73,8 @@ public:
     // The keys of the tops that were walked rather than found in the cache.
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
     std::string_view filter() const { return m_filter; }
+    // Tells hook of every matching file the walks from now on count; hook must outlive them.
+    void tellMatchingFiles(const MatchingFileHook &hook) { m_matchingFile = &hook; }
 
 private:
     struct Frame;
@@ -88,6 +96,7 @@ private:
     WalkCounters &m_counters;
     const PreparedFilter m_prepared;
     platform::DescriptorBudget m_descriptors;
+    const MatchingFileHook *m_matchingFile = nullptr;
     WalkObserver *m_pumped = nullptr; // the observer pumped per entry, when the asking thread walks
     bool m_handing = false;           // whether subfolders go to other threads
     std::unique_ptr<PerThread> m_measured; // what each thread measured to its end

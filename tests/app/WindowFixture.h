@@ -2,6 +2,7 @@
 
 #include "Tree.h"
 #include "app/Main.h"
+#include "controls/BarGraph.h"
 #include "dialogs/TextMemo.h"
 #include "dialogs/UnhandledException.h"
 
@@ -57,6 +58,16 @@ inline void catchReport(QStringList &lines)
         lines = reportLines(dialog);
         dialog->close();
     });
+}
+
+// The bar whose string data is data, or null.
+inline TBar *barFor(const TfrmDirweight &w, const std::string &data)
+{
+    for (TBar *bar : w.BarGraph1->FBars.items()) {
+        if (bar->StringData == QByteArray::fromStdString(data))
+            return bar;
+    }
+    return nullptr;
 }
 
 // What action writes to standard error.

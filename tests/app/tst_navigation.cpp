@@ -18,15 +18,6 @@ namespace {
 
 using Paths = std::vector<std::string>;
 
-TBar *barFor(const TfrmDirweight &w, const std::string &data)
-{
-    for (TBar *bar : w.BarGraph1->FBars.items()) {
-        if (bar->StringData == QByteArray::fromStdString(data))
-            return bar;
-    }
-    return nullptr;
-}
-
 QString shownFolder(const TfrmDirweight &w)
 {
     return w.BarGraph1->Title.first();

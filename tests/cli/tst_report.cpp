@@ -116,6 +116,42 @@ private slots:
         }
     }
 
+    // The same list as the window's Largest Files, on one thread or several, as text and JSON.
+    void largestFiles()
+    {
+        Tree t;
+        t.file("W/loose.txt", 500);
+        t.file("W/a/x.txt", 500);
+        t.file("W/b/x.txt", 500);
+        t.file("W/b/deep/big.iso", 9000);
+        t.file("W/b/deep/\x1b[2Jodd.txt", 700);
+        t.file("W/c/small.txt", 1);
+        const QString folder = QString::fromStdString(t.path("W"));
+        const Run text = report({QStringLiteral("--largest"), QStringLiteral("4"), QStringLiteral("--patterns"),
+                                 QStringLiteral("*.txt"), folder});
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(text.out),
+                 folder + QStringLiteral("\nFilter: *.txt\nTotal Size: 2.15 Kb\n"
+                                         "700.00 Bytes   \u00BB   b/deep/\\x1b[2Jodd.txt\n"
+                                         "500.00 Bytes   \u00BB   a/x.txt\n"
+                                         "500.00 Bytes   \u00BB   b/x.txt\n"
+                                         "500.00 Bytes   \u00BB   loose.txt\n"));
+        const Run one = report({QStringLiteral("--largest"), QStringLiteral("3"), QStringLiteral("--json"),
+                                QStringLiteral("--jobs"), QStringLiteral("1"), folder});
+        const Run four = report({QStringLiteral("--largest"), QStringLiteral("3"), QStringLiteral("--json"),
+                                 QStringLiteral("--jobs"), QStringLiteral("4"), folder});
+        QCOMPARE(one.exitCode, 0);
+        QCOMPARE(four.out, one.out);
+        const QJsonObject o = QJsonDocument::fromJson(one.out).object();
+        QCOMPARE(o.value("total").toInteger(), 11201);
+        const QJsonArray files = o.value("bars").toArray();
+        QCOMPARE(files.size(), 3);
+        QCOMPARE(files[0].toObject().value("data").toString(), QString::fromStdString(t.path("W/b/deep/big.iso")));
+        QCOMPARE(files[0].toObject().value("value").toInteger(), 9000);
+        QCOMPARE(files[1].toObject().value("label").toString(), QStringLiteral("700.00 Bytes   \u00BB   b/deep/\x1b[2Jodd.txt"));
+        QCOMPARE(files[2].toObject().value("data").toString(), QString::fromStdString(t.path("W/a/x.txt")));
+    }
+
     void relativeFolderBecomesAbsolute()
     {
         Tree t;
@@ -355,6 +391,8 @@ private slots:
         QTest::newRow("no threads") << QStringList{"--jobs", "0", "/"} << 2 << "" << "--jobs needs a whole number";
         QTest::newRow("threads not a number") << QStringList{"--jobs", "2x", "/"} << 2 << "" << "not \"2x\"";
         QTest::newRow("threads missing") << QStringList{"/", "--jobs"} << 2 << "" << "--jobs needs a value";
+        QTest::newRow("no files to list") << QStringList{"--largest", "0", "/"} << 2 << "" << "--largest needs a whole number";
+        QTest::newRow("too many files to list") << QStringList{"--largest", "1000001", "/"} << 2 << "" << "not \"1000001\"";
         QTest::newRow("unknown filter") << QStringList{"--filter", "Music", "/"} << 2 << "" << "the saved filters are";
     }
 

@@ -2,6 +2,7 @@
 #include "controls/BarGraph.h"
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QMouseEvent>
 #include <QTest>
 #include <QToolTip>
@@ -28,6 +29,9 @@ private slots:
     void manyBarsAnswerWhereTheyAre_data();
     void manyBarsAnswerWhereTheyAre();
     void handAndHintOnlyOverABar();
+    void contextMenuFromMouseAndKeyboard_data();
+    void contextMenuFromMouseAndKeyboard();
+    void rightPressThatDrillsDownOpensNoMenu();
 
 private:
     TBar *addBar(const QByteArray &name);
@@ -283,3 +287,91 @@ void tst_BarEvents::handAndHintOnlyOverABar()
 
 QTEST_MAIN(tst_BarEvents)
 #include "tst_BarEvents.moc"
+
+enum class MenuGesture { RightClick, MenuKey, ShiftF10 };
+Q_DECLARE_METATYPE(MenuGesture)
+
+void tst_BarEvents::contextMenuFromMouseAndKeyboard_data()
+{
+    QTest::addColumn<MenuGesture>("gesture");
+    QTest::addColumn<QString>("where"); // title, below, bar, or the focused bar's name
+    QTest::addColumn<QStringList>("expected");
+
+    QTest::newRow("right click on the title") << MenuGesture::RightClick << "title" << QStringList{"menu -"};
+    QTest::newRow("right click below the bars") << MenuGesture::RightClick << "below" << QStringList{"menu -"};
+    QTest::newRow("right click on a bar presses it, no menu")
+        << MenuGesture::RightClick << "bar" << QStringList{"down second 2 0 7,4"};
+    QTest::newRow("menu key on the focused bar") << MenuGesture::MenuKey << "second" << QStringList{"menu second"};
+    QTest::newRow("Shift+F10 on the focused bar") << MenuGesture::ShiftF10 << "second" << QStringList{"menu second"};
+    // With bars, the graph's focus always has one.
+    QTest::newRow("menu key on a graph without bars") << MenuGesture::MenuKey << "" << QStringList{"menu -"};
+}
+
+void tst_BarEvents::contextMenuFromMouseAndKeyboard()
+{
+    QFETCH(MenuGesture, gesture);
+    QFETCH(QString, where);
+    QFETCH(QStringList, expected);
+
+    connectRecorders();
+    QList<QPoint> menuPositions;
+    graph->OnContextMenu = [&](TBar *bar, const QPoint &globalPos) {
+        calls << (bar ? describe("menu", bar) : QStringLiteral("menu -"));
+        menuPositions << globalPos;
+    };
+    graph->Title = {QStringLiteral("Folder")};
+    addBar("first");
+    TBar *second = addBar("second");
+    graph->show();
+    QVERIFY(QTest::qWaitForWindowExposed(graph.get()));
+    graph->CalculateLayout();
+
+    if (gesture == MenuGesture::RightClick) {
+        const QPoint at = where == "title" ? QPoint(graph->Margin + 2, 3)
+                        : where == "below" ? QPoint(20, graph->height() - 3)
+                                           : second->geometry().topLeft() + At;
+        QTest::mouseClick(graph.get(), Qt::RightButton, Qt::NoModifier, at);
+        // The window system follows a right press with a context menu event at the same place.
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at));
+        QApplication::sendEvent(graph.get(), &menu);
+        if (!menuPositions.isEmpty())
+            QCOMPARE(menuPositions.first(), graph->mapToGlobal(at));
+    } else {
+        if (where.isEmpty())
+            graph->ClearBars();
+        graph->setFocus();
+        if (!where.isEmpty())
+            second->setFocus();
+        if (gesture == MenuGesture::MenuKey)
+            QTest::keyClick(graph.get(), Qt::Key_Menu);
+        else
+            QTest::keyClick(graph.get(), Qt::Key_F10, Qt::ShiftModifier);
+    }
+    QCOMPARE(calls, expected);
+}
+
+// A right press on a bar drills down: the bars change under the mouse before the context menu
+// event arrives, and that event must not open a menu for what now lies there.
+void tst_BarEvents::rightPressThatDrillsDownOpensNoMenu()
+{
+    int menus = 0;
+    graph->OnContextMenu = [&](TBar *, const QPoint &) { ++menus; };
+    graph->OnBarMouseDown = [this](TBar *, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
+        graph->ClearBars();
+        calls << QStringLiteral("drilled");
+    };
+    TBar *bar = addBar("only");
+    graph->show();
+    graph->CalculateLayout();
+    const QPoint at = bar->geometry().topLeft() + At;
+    QTest::mouseClick(graph.get(), Qt::RightButton, Qt::NoModifier, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at));
+    QApplication::sendEvent(graph.get(), &menu);
+    QCOMPARE(calls, QStringList{"drilled"});
+    QCOMPARE(menus, 0);
+
+    // The next right click on the now empty area is the graph's own again.
+    QTest::mouseClick(graph.get(), Qt::RightButton, Qt::NoModifier, at);
+    QApplication::sendEvent(graph.get(), &menu);
+    QCOMPARE(menus, 1);
+}

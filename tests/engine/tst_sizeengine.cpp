@@ -330,6 +330,24 @@ private slots:
         QCOMPARE(engine.GetDirweight(a, true, "*"), 11122);
     }
 
+
+    // What a removal beneath A/S/T changes: T and the folders above it are read again for every
+    // filter, R keeps its cached total (its change stays hidden), and nothing else is read.
+    void forgettingAFolderAndAboveRereadsOnlyThose()
+    {
+        Tree t;
+        makeNested(t);
+        SizeEngine engine;
+        const std::string top = t.root();
+        QCOMPARE(engine.GetDirweight(top, true, "*"), 11117);
+        QCOMPARE(engine.GetDirweight(top, true, "*.txt"), 10110);
+        t.file("A/S/T/more.txt", 5);
+        t.file("A/R/more.txt", 50);
+        engine.forgetFolderAndAbove(t.path("A/S/T"));
+        QCOMPARE(enumerations([&] { QCOMPARE(engine.GetDirweight(top, true, "*"), 11122); }), 4u);
+        QCOMPARE(enumerations([&] { QCOMPARE(engine.GetDirweight(top, true, "*.txt"), 10115); }), 4u);
+        QCOMPARE(enumerations([&] { QCOMPARE(engine.GetDirweight(t.path("A/S/T/U"), true, "*"), 10000); }), 0u);
+    }
     void symlinksAreNotFollowed()
     {
         Tree t;

@@ -2,7 +2,9 @@
 
 #include <QFile>
 
+#include <cstdio>
 #include <fcntl.h>
+#include <ftw.h>
 #include <stdexcept>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -21,6 +23,15 @@ Tree::Tree()
 {
     if (!m_dir.isValid())
         throw std::runtime_error("cannot create a temporary folder");
+}
+
+Tree::~Tree()
+{
+    nftw(root().c_str(), [](const char *path, const struct stat *, int, struct FTW *) {
+             std::remove(path);
+             return 0;
+         },
+         64, FTW_DEPTH | FTW_PHYS);
 }
 
 std::string Tree::root() const

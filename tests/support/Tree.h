@@ -12,6 +12,11 @@
 class Tree {
 public:
     Tree();
+    // Removes the tree by its bytes: the temporary folder's own removal goes through decoded
+    // names and leaves names that are not UTF-8 behind.
+    ~Tree();
+    Tree(const Tree &) = delete;
+    Tree &operator=(const Tree &) = delete;
     // Root path as bytes, without a trailing "/".
     std::string root() const;
     std::string path(const QByteArray &relative) const;

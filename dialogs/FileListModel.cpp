@@ -1,0 +1,97 @@
+#include "dialogs/FileListModel.h"
+
+#include "engine/SizeText.h"
+
+#include <QFile>
+#include <QLocale>
+
+#include <algorithm>
+
+FileListModel::FileListModel(std::vector<FileRow> rows, std::int64_t folderTotal, QObject *parent)
+    : QAbstractTableModel(parent), m_rows(std::move(rows)), m_folderTotal(folderTotal)
+{
+}
+
+int FileListModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int FileListModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : ColumnCount;
+}
+
+QVariant FileListModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid())
+        return {};
+    const FileRow &file = row(index.row());
+    if (role == Qt::TextAlignmentRole)
+        return QVariant::fromValue(index.column() == Name ? Qt::AlignLeft | Qt::AlignVCenter
+                                                          : Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole && role != Qt::ToolTipRole)
+        return {};
+    switch (index.column()) {
+    case Name:
+        return QFile::decodeName(QByteArray::fromStdString(file.path));
+    case Size:
+        return ChooseBestSizeScale(static_cast<long double>(file.bytes));
+    case Bytes:
+        return QLocale().toString(static_cast<qlonglong>(file.bytes));
+    case Share: {
+        const double share = m_folderTotal > 0 ? 100.0 * static_cast<double>(file.bytes) / static_cast<double>(m_folderTotal) : 0.0;
+        return QLocale().toString(share, 'f', 1) + QStringLiteral(" %");
+    }
+    default:
+        return {};
+    }
+}
+
+QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char *const titles[ColumnCount] = {"Name", "Size", "Bytes", "Share"};
+    return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
+}
+
+void FileListModel::sort(int column, Qt::SortOrder order)
+{
+    // Size, bytes and share all order by the exact byte count; equal counts keep name order
+    // whichever way the column is sorted.
+    const bool descending = order == Qt::DescendingOrder;
+    auto before = [&](const FileRow &a, const FileRow &b) {
+        if (column != Name && a.bytes != b.bytes)
+            return descending ? a.bytes > b.bytes : a.bytes < b.bytes;
+        return column == Name && descending ? b.path < a.path : a.path < b.path;
+    };
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    std::vector<std::size_t> positions(m_rows.size());
+    for (std::size_t i = 0; i < positions.size(); ++i)
+        positions[i] = i;
+    std::stable_sort(positions.begin(), positions.end(),
+                     [&](std::size_t a, std::size_t b) { return before(m_rows[a], m_rows[b]); });
+    std::vector<FileRow> sorted;
+    sorted.reserve(m_rows.size());
+    std::vector<int> newRowOf(m_rows.size());
+    for (std::size_t i = 0; i < positions.size(); ++i) {
+        newRowOf[positions[i]] = static_cast<int>(i);
+        sorted.push_back(std::move(m_rows[positions[i]]));
+    }
+    m_rows = std::move(sorted);
+    // The selection and the current row follow their files.
+    const QModelIndexList old = persistentIndexList();
+    QModelIndexList moved;
+    for (const QModelIndex &was : old)
+        moved << index(newRowOf[static_cast<std::size_t>(was.row())], was.column());
+    changePersistentIndexList(old, moved);
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
+}
+
+void FileListModel::removeFileRow(int index)
+{
+    beginRemoveRows({}, index, index);
+    m_rows.erase(m_rows.begin() + index);
+    endRemoveRows();
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include "engine/FileRow.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+// The rows of a file list: name (relative to the folder listed), size in the graph's units,
+// exact bytes and share of the folder's total. Sorting by any column is stable, and equal keys
+// keep the order of the names' bytes.
+class FileListModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    enum Column { Name, Size, Bytes, Share, ColumnCount };
+
+    FileListModel(std::vector<FileRow> rows, std::int64_t folderTotal, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    void sort(int column, Qt::SortOrder order) override;
+
+    const FileRow &row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    void removeFileRow(int index);
+
+private:
+    std::vector<FileRow> m_rows;
+    std::int64_t m_folderTotal;
+};

@@ -1,0 +1,119 @@
+#include "dialogs/PathActions.h"
+
+#include "engine/SizeText.h"
+#include "platform/DirReader.h"
+
+#include <QApplication>
+#include <QClipboard>
+#include <QDesktopServices>
+#include <QFile>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+
+namespace {
+
+QString decoded(const std::string &bytes)
+{
+    return QFile::decodeName(QByteArray::fromStdString(bytes));
+}
+
+QString lastComponent(const std::string &path)
+{
+    return decoded(path.substr(path.find_last_of('/') + 1));
+}
+
+void tell(QWidget *parent, const QString &text)
+{
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Move to Trash"), text, QMessageBox::Ok, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
+}
+
+bool confirmed(QWidget *parent, const TrashItem &item)
+{
+    const QString size = ChooseBestSizeScale(static_cast<long double>(item.measuredBytes));
+    const QString name = lastComponent(item.path);
+    // Under a filter the measured size is that of the matching files only, and the rest goes too.
+    const QString question =
+        !item.isFolder ? QStringLiteral("Move the file \u201C%1\u201D (%2) to the trash?").arg(name, size)
+        : item.filterName.isEmpty()
+            ? QStringLiteral("Move the folder \u201C%1\u201D and everything in it (%2) to the trash?").arg(name, size)
+            : QStringLiteral("Move the folder \u201C%1\u201D and everything in it to the trash? Its files that "
+                             "match the filter \u201C%2\u201D take %3.").arg(name, item.filterName, size);
+    QMessageBox box(QMessageBox::Question, QStringLiteral("Move to Trash"), question, QMessageBox::NoButton, parent);
+    box.setTextFormat(Qt::PlainText);
+    box.setInformativeText(decoded(item.path));
+    QPushButton *move = box.addButton(QStringLiteral("Move to Trash"), QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == move;
+}
+
+// Why item is not what was measured any more, or nothing. The size of a folder's contents is
+// not measured again here; that it is still a folder is what the user agreed to.
+QString changedSinceMeasured(const TrashItem &item)
+{
+    if (item.isFolder ? !platform::isExistingFolder(item.path.c_str())
+                      : platform::apparentSize(item.path.c_str()) != item.measuredBytes)
+        return QStringLiteral("it changed or vanished since it was measured");
+    return {};
+}
+
+} // namespace
+
+QUrl fileUrl(const std::string &path)
+{
+    // Text cannot carry a name that is not UTF-8: it would reach the file manager as U+FFFD, a
+    // file that does not exist.
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) == bytes)
+        return QUrl::fromLocalFile(text);
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+void copyPath(const std::string &path)
+{
+    auto *data = new QMimeData;
+    data->setText(decoded(path));
+    data->setUrls({fileUrl(path)});
+    QApplication::clipboard()->setMimeData(data);
+}
+
+void openPath(const std::string &path)
+{
+    QDesktopServices::openUrl(fileUrl(path));
+}
+
+void openContainingFolder(const std::string &path)
+{
+    const std::size_t slash = path.find_last_of('/');
+    openPath(slash == 0 || slash == std::string::npos ? std::string("/") : path.substr(0, slash));
+}
+
+bool confirmAndMoveToTrash(QWidget *parent, const TrashItem &item)
+{
+    const QString name = decoded(item.path);
+    // A name that is not UTF-8 does not survive the trip through text that the trash takes:
+    // it would come back as another name, which may belong to another file.
+    if (QFile::encodeName(name).toStdString() != item.path) {
+        tell(parent, QStringLiteral("\u201C%1\u201D cannot be moved to the trash: its name is not valid UTF-8.\n"
+                                    "Nothing was moved or deleted.").arg(name));
+        return false;
+    }
+    if (!confirmed(parent, item))
+        return false;
+    QString reason = changedSinceMeasured(item);
+    if (reason.isEmpty()) {
+        QFile file(name);
+        if (file.moveToTrash())
+            return true;
+        reason = file.errorString();
+    }
+    tell(parent, QStringLiteral("\u201C%1\u201D was not moved to the trash: %2.\nNothing was moved or deleted.")
+                     .arg(name, reason));
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QString>
+#include <QUrl>
+
+#include <cstdint>
+#include <string>
+
+class QWidget;
+
+// What the user can do with a file or folder that a list or a bar shows. Paths are the bytes
+// the file system gave, so names that are not UTF-8 reach the right item.
+
+// A file URL for path, percent-encoded from its bytes.
+QUrl fileUrl(const std::string &path);
+
+// Puts path on the clipboard as text and as a file URL, for file managers.
+void copyPath(const std::string &path);
+
+// Opens path as the desktop does: a folder in the file manager, a file in its application.
+void openPath(const std::string &path);
+
+// Opens the folder that holds path in the file manager.
+void openContainingFolder(const std::string &path);
+
+// Something the user measured and may move to the trash.
+struct TrashItem {
+    std::string path;
+    bool isFolder = false;
+    std::int64_t measuredBytes = 0;
+    // The filter a folder was measured with; empty when it counted all files.
+    QString filterName;
+};
+
+// Asks whether to move item to the trash (Cancel is the default) and does so. Returns true only
+// when the item is in the trash; a refusal is shown with its reason, and then nothing has been
+// moved or deleted.
+bool confirmAndMoveToTrash(QWidget *parent, const TrashItem &item);

@@ -1,0 +1,537 @@
+#include "Tree.h"
+#include "UrlCatcher.h"
+#include "WindowFixture.h"
+#include "controls/BarGraph.h"
+#include "dialogs/FileList.h"
+#include "dialogs/FileListModel.h"
+#include "platform/DirReader.h"
+#include "platform/EventPump.h"
+
+#include <QAction>
+#include <QClipboard>
+#include <QContextMenuEvent>
+#include <QDir>
+#include <QMenu>
+#include <QMessageBox>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTableView>
+#include <QToolBar>
+#include <QTest>
+
+#include <cerrno>
+#include <cstring>
+#include <sched.h>
+#include <sys/mount.h>
+#include <unistd.h>
+
+namespace {
+
+enum class Gesture { RightClickTitle, RightClickBelow, RightClickBar, MenuKey, ShiftF10 };
+
+// W: A (a.bin 1, S/s.bin 10, keep/k.bin 5), B (b.bin 100), loose w1.bin 1000 and w2.bin 2000.
+void makeTree(const Tree &t)
+{
+    t.file("W/A/a.bin", 1);
+    t.file("W/A/S/s.bin", 10);
+    t.file("W/A/keep/k.bin", 5);
+    t.file("W/B/b.bin", 100);
+    t.file("W/w1.bin", 1000);
+    t.file("W/w2.bin", 2000);
+}
+
+std::unique_ptr<TfrmDirweight> windowShowing(const std::string &path)
+{
+    auto w = newWindow();
+    w->show();
+    // The focused bar is the graph's only while the window is active.
+    QApplication::setActiveWindow(w.get());
+    [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+    w->FWorkingPath = path;
+    w->actFindSizesExecute();
+    w->BarGraph1->CalculateLayout();
+    return w;
+}
+
+// A window showing W, reached from the tree's root so that W's subfolders are in the cache.
+std::unique_ptr<TfrmDirweight> windowShowingFromAbove(const Tree &t)
+{
+    auto w = windowShowing(t.root());
+    w->BarGraph1BarMouseDown(barFor(*w, t.path("W")));
+    return w;
+}
+
+// Asks for the graph's context menu as a user would; barData names the bar under the mouse or
+// with the focus, empty for none.
+void askForMenu(TfrmDirweight &w, Gesture gesture, const std::string &barData = {})
+{
+    TBarGraph *graph = w.BarGraph1;
+    TBar *bar = barData.empty() ? nullptr : barFor(w, barData);
+    QVERIFY(barData.empty() || bar);
+    if (gesture == Gesture::MenuKey || gesture == Gesture::ShiftF10) {
+        graph->setFocus();
+        if (bar)
+            bar->setFocus();
+        if (gesture == Gesture::MenuKey)
+            QTest::keyClick(graph, Qt::Key_Menu);
+        else
+            QTest::keyClick(graph, Qt::Key_F10, Qt::ShiftModifier);
+        return;
+    }
+    const QPoint at = gesture == Gesture::RightClickTitle ? QPoint(graph->Margin + 2, 3)
+                    : gesture == Gesture::RightClickBelow ? QPoint(20, graph->height() - 3)
+                                                          : bar->geometry().topLeft() + QPoint(5, 5);
+    QTest::mousePress(graph, Qt::RightButton, {}, at);
+    // The window system follows a right press with a context menu event at the same place.
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at));
+    QApplication::sendEvent(graph, &menu);
+    QTest::mouseRelease(graph, Qt::RightButton, {}, at);
+}
+
+QStringList shownItems(const TfrmDirweight &w)
+{
+    QStringList captions;
+    if (w.pmnuContext->isVisible()) {
+        for (const QAction *item : w.pmnuContext->actions())
+            captions << item->text();
+    }
+    return captions;
+}
+
+void choose(QMenu *menu, const QString &caption)
+{
+    for (QAction *item : menu->actions()) {
+        if (item->text() == caption) {
+            menu->hide();
+            item->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no item ") + caption));
+}
+
+// Answers the next confirmation with the button captioned answer, keeping the question; then
+// runs after.
+void answerConfirmation(const QString &answer, QString *question = nullptr, QString *defaultButton = nullptr,
+                        const std::function<void()> &after = {})
+{
+    whenModalShows([=](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        if (question)
+            *question = box->text();
+        if (defaultButton)
+            *defaultButton = box->defaultButton()->text();
+        for (QAbstractButton *button : box->buttons()) {
+            if (button->text() == answer) {
+                button->click();
+                if (after)
+                    after();
+                return;
+            }
+        }
+        QFAIL("no such button");
+    });
+}
+
+// Closes the next message box once it shows, keeping its text.
+void catchMessage(QString &text)
+{
+    whenModalShows([&text](QDialog *dialog) {
+        auto *box = qobject_cast<QMessageBox *>(dialog);
+        QVERIFY(box);
+        text = box->text();
+        box->accept();
+    });
+}
+
+// A data folder of the test's own, so the trash is the test's own.
+class DataFolder {
+public:
+    DataFolder() { qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path())); }
+    ~DataFolder() { qunsetenv("XDG_DATA_HOME"); }
+    QStringList trashed() const { return QDir(m_dir.filePath(QStringLiteral("Trash/files"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
+    QStringList trashInfo() const { return QDir(m_dir.filePath(QStringLiteral("Trash/info"))).entryList(QDir::Files); }
+
+private:
+    QTemporaryDir m_dir;
+};
+
+std::uint64_t foldersOpened(const std::function<void()> &work)
+{
+    const std::uint64_t before = platform::DirReader::openedCount();
+    work();
+    return platform::DirReader::openedCount() - before;
+}
+
+QString totalLine(const TfrmDirweight &w)
+{
+    return w.BarGraph1->Title.value(2);
+}
+
+TfrmFileList *openFileList(TfrmDirweight &w)
+{
+    QCoreApplication::processEvents();
+    return w.findChild<TfrmFileList *>();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Gesture)
+
+class TestContextMenu : public QObject {
+    Q_OBJECT
+
+private slots:
+    void cleanup()
+    {
+        platform::setPumpHook({});
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            widget->close();
+    }
+
+    void itemsPerKind_data()
+    {
+        QTest::addColumn<Gesture>("gesture");
+        QTest::addColumn<QByteArray>("bar"); // relative to W: "A" a subfolder, "*" the loose files
+        QTest::addColumn<QStringList>("items");
+        const QStringList subfolder = {"Open", "Open in File Manager", "Copy Path", "Move to Trash..."};
+        const QStringList loose = {"Show Files...", "Open in File Manager", "Copy Path"};
+        const QStringList title = QStringList{"Largest Files..."} + loose;
+        QTest::newRow("right click on the title") << Gesture::RightClickTitle << QByteArray() << title;
+        QTest::newRow("right click below the bars") << Gesture::RightClickBelow << QByteArray() << title;
+        QTest::newRow("menu key on a subfolder") << Gesture::MenuKey << QByteArray("A") << subfolder;
+        QTest::newRow("Shift+F10 on a subfolder") << Gesture::ShiftF10 << QByteArray("A") << subfolder;
+        QTest::newRow("menu key on the loose files") << Gesture::MenuKey << QByteArray("*") << loose;
+        QTest::newRow("Shift+F10 on the loose files") << Gesture::ShiftF10 << QByteArray("*") << loose;
+    }
+
+    void itemsPerKind()
+    {
+        QFETCH(Gesture, gesture);
+        QFETCH(QByteArray, bar);
+        QFETCH(QStringList, items);
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        const std::string w = t.path("W");
+        auto window = windowShowing(w);
+        const std::string data = bar.isEmpty() ? std::string() : bar == "*" ? "*" + w : t.path("W/" + bar);
+        askForMenu(*window, gesture, data);
+        QCOMPARE(shownItems(*window), items);
+        QCOMPARE(window->FWorkingPath, w);
+    }
+
+    // A right click on a bar is a press, as any button's: it drills down and opens no menu.
+    void rightClickOnABarDrillsDown()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        askForMenu(*w, Gesture::RightClickBar, t.path("W/A"));
+        QCOMPARE(w->FWorkingPath, t.path("W/A"));
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("W/A")));
+        QVERIFY(shownItems(*w).isEmpty());
+    }
+
+    void noMenuBeforeAScanOrWhileOneRuns()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = newWindow();
+        w->show();
+        askForMenu(*w, Gesture::RightClickTitle);
+        QVERIFY(shownItems(*w).isEmpty());
+
+        w->FWorkingPath = t.path("W");
+        QStringList duringScan = {"not asked"};
+        bool asked = false;
+        platform::setPumpHook([&] {
+            if (std::exchange(asked, true))
+                return;
+            askForMenu(*w, Gesture::RightClickTitle);
+            askForMenu(*w, Gesture::MenuKey);
+            duringScan = shownItems(*w);
+        });
+        w->actFindSizesExecute();
+        QCOMPARE(duringScan, QStringList());
+    }
+
+    void openCopyAndFileManager()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        t.file("W/bad\xff name/x.bin", 3);
+        const std::string odd = t.path("W/bad\xff name");
+        UrlCatcher urls;
+        auto w = windowShowing(t.path("W"));
+
+        askForMenu(*w, Gesture::MenuKey, odd);
+        choose(w->pmnuContext, QStringLiteral("Copy Path"));
+        const QMimeData *copied = QApplication::clipboard()->mimeData();
+        QCOMPARE(copied->text(), QFile::decodeName(QByteArray::fromStdString(odd)));
+        QCOMPARE(copied->urls().size(), 1);
+        QVERIFY2(copied->urls().first().toEncoded().endsWith("/W/bad%FF%20name"), copied->urls().first().toEncoded());
+
+        askForMenu(*w, Gesture::MenuKey, odd);
+        choose(w->pmnuContext, QStringLiteral("Open in File Manager"));
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Open in File Manager"));
+        QCOMPARE(urls.opened.size(), 2);
+        QVERIFY(urls.opened[0].toEncoded().endsWith("/W/bad%FF%20name"));
+        QCOMPARE(urls.opened[1], QUrl::fromLocalFile(QString::fromStdString(t.path("W"))));
+
+        askForMenu(*w, Gesture::MenuKey, odd);
+        choose(w->pmnuContext, QStringLiteral("Open"));
+        QCOMPARE(w->FWorkingPath, odd);
+        QCOMPARE(w->FHistory, std::vector<std::string>{t.path("W")});
+    }
+
+    void showFilesListsTheLooseFilesWithTheFilter()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        t.file("W/note.txt", 3000);
+        t.file("W/tie-b.bin", 1000);
+        auto w = windowShowing(t.path("W"));
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Show Files..."));
+        TfrmFileList *list = openFileList(*w);
+        QVERIFY(list);
+        FileListModel *m = list->model();
+        auto cell = [m](int row, int column) { return m->data(m->index(row, column), Qt::DisplayRole).toString(); };
+        QCOMPARE(m->rowCount(), 4);
+        QCOMPARE(cell(0, FileListModel::Name), QStringLiteral("note.txt"));
+        QCOMPARE(cell(0, FileListModel::Size), QStringLiteral("2.93 Kb"));
+        QCOMPARE(cell(1, FileListModel::Name), QStringLiteral("w2.bin"));
+        // Equal sizes in the order of their names.
+        QCOMPARE(cell(2, FileListModel::Name), QStringLiteral("tie-b.bin"));
+        QCOMPARE(cell(3, FileListModel::Name), QStringLiteral("w1.bin"));
+        QCOMPARE(cell(3, FileListModel::Bytes), QLocale().toString(1000));
+        // 1000 of the folder's 7116 bytes.
+        QCOMPARE(cell(3, FileListModel::Share), QLocale().toString(14.1, 'f', 1) + QStringLiteral(" %"));
+        list->grdFiles->sortByColumn(FileListModel::Name, Qt::AscendingOrder);
+        QCOMPARE(cell(0, FileListModel::Name), QStringLiteral("note.txt"));
+        QCOMPARE(cell(3, FileListModel::Name), QStringLiteral("w2.bin"));
+        list->grdFiles->sortByColumn(FileListModel::Bytes, Qt::AscendingOrder);
+        QCOMPARE(cell(0, FileListModel::Name), QStringLiteral("tie-b.bin"));
+        QCOMPARE(cell(1, FileListModel::Name), QStringLiteral("w1.bin"));
+
+        UrlCatcher urls;
+        list->grdFilesContextPopup(1, list->mapToGlobal(QPoint(10, 10)));
+        QStringList captions;
+        for (const QAction *item : list->pmnuRow->actions())
+            captions << item->text();
+        QCOMPARE(captions, (QStringList{"Open", "Open in File Manager", "Copy Path", "Move to Trash..."}));
+        choose(list->pmnuRow, QStringLiteral("Open"));
+        list->grdFilesContextPopup(1, list->mapToGlobal(QPoint(10, 10)));
+        choose(list->pmnuRow, QStringLiteral("Open in File Manager"));
+        list->grdFilesContextPopup(1, list->mapToGlobal(QPoint(10, 10)));
+        choose(list->pmnuRow, QStringLiteral("Copy Path"));
+        QCOMPARE(urls.opened, (QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(t.path("W/w1.bin"))),
+                                           QUrl::fromLocalFile(QString::fromStdString(t.path("W")))}));
+        QCOMPARE(QApplication::clipboard()->mimeData()->text(), QString::fromStdString(t.path("W/w1.bin")));
+        list->close();
+
+        // With a filter, only matching files, as the loose-files bar counts them.
+        w->FFilters = {"Text=*.txt"};
+        w->FActiveFilter = 1;
+        w->actFindSizesExecute();
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Show Files..."));
+        list = openFileList(*w);
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->row(0).path, std::string("note.txt"));
+    }
+
+    // The largest files beneath the folder on show, with the active filter; a cancelled walk
+    // shows no list and leaves the graph as it was.
+    void largestFiles()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        t.file("W/A/S/deep.txt", 5000);
+        auto w = windowShowing(t.path("W"));
+        const QStringList title = w->BarGraph1->Title;
+        w->FFilters = {"Bins=*.bin"};
+        w->FActiveFilter = 1;
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Largest Files..."));
+        TfrmFileList *list = openFileList(*w);
+        QVERIFY(list);
+        FileListModel *m = list->model();
+        QStringList rows;
+        for (int i = 0; i < m->rowCount(); ++i)
+            rows << QString::fromStdString(m->row(i).path);
+        QCOMPARE(rows, (QStringList{"w2.bin", "w1.bin", "B/b.bin", "A/S/s.bin", "A/keep/k.bin", "A/a.bin"}));
+        // 1000 of the 3116 matching bytes.
+        QCOMPARE(m->data(m->index(1, FileListModel::Share), Qt::DisplayRole).toString(),
+                 QLocale().toString(32.1, 'f', 1) + QStringLiteral(" %"));
+        QCOMPARE(w->BarGraph1->Title, title);
+        list->close();
+        QCoreApplication::processEvents();
+
+        bool cancelled = false;
+        platform::setPumpHook([&] {
+            if (!std::exchange(cancelled, true))
+                w->sbtnCancel->click();
+        });
+        choose(w->pmnuContext, QStringLiteral("Largest Files..."));
+        QVERIFY(cancelled);
+        QVERIFY(!openFileList(*w));
+        QCOMPARE(w->BarGraph1->Title, title);
+        QVERIFY(w->ToolBar1->isEnabled());
+    }
+
+    // The folder lands in the trash with its record; only the totals that held it are measured
+    // again.
+    void moveASubfolderToTheTrash()
+    {
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowingFromAbove(t);
+        QCOMPARE(totalLine(*w), QStringLiteral("Total Size: 3.04 Kb")); // 3116 bytes
+
+        QString question;
+        QString defaultButton;
+        askForMenu(*w, Gesture::MenuKey, t.path("W/B"));
+        answerConfirmation(QStringLiteral("Move to Trash"), &question, &defaultButton);
+        // Listing W and its loose files again is all: A comes from the cache.
+        QCOMPARE(foldersOpened([&] { choose(w->pmnuContext, QStringLiteral("Move to Trash...")); }), 2u);
+        QCOMPARE(question, QStringLiteral("Move the folder \u201CB\u201D and everything in it (100.00 Bytes) to the trash?"));
+        QCOMPARE(defaultButton, QStringLiteral("Cancel"));
+        QCOMPARE(data.trashed(), QStringList{"B"});
+        QCOMPARE(data.trashInfo(), QStringList{"B.trashinfo"});
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(t.path("W/B"))));
+        QVERIFY(!barFor(*w, t.path("W/B")));
+        QCOMPARE(totalLine(*w), QStringLiteral("Total Size: 2.95 Kb")); // 3016 bytes
+    }
+
+    // A file trashed from the list of a subfolder: going back up walks that subfolder again, as
+    // its total was dropped, but none of the folders whose totals stayed.
+    void moveAFileToTheTrashFromTheList()
+    {
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowingFromAbove(t);
+        w->BarGraph1BarMouseDown(barFor(*w, t.path("W/A")));
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Show Files..."));
+        TfrmFileList *list = openFileList(*w);
+        QVERIFY(list);
+        QCOMPARE(list->model()->rowCount(), 1);
+        answerConfirmation(QStringLiteral("Move to Trash"));
+        // W/A and its files are listed again; S and keep come from the cache.
+        QCOMPARE(foldersOpened([&] { list->trashRow(0); }), 2u);
+        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(data.trashed(), QStringList{"a.bin"});
+        QCOMPARE(data.trashInfo(), QStringList{"a.bin.trashinfo"});
+        QCOMPARE(totalLine(*w), QStringLiteral("Total Size: 15.00 Bytes"));
+        list->close();
+
+        // W, its loose files, and A, whose total was dropped; B comes from the cache.
+        QCOMPARE(foldersOpened([&] { w->tbtnBackClick(); }), 3u);
+        QCOMPARE(totalLine(*w), QStringLiteral("Total Size: 3.04 Kb")); // 3115 bytes
+        QCOMPARE(barFor(*w, t.path("W/A"))->Value, 15.0);
+    }
+
+    // Under a filter the question says what the measured size counts.
+    void cancelMovesNothing()
+    {
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        t.file("W/B/other.txt", 5000);
+        auto w = windowShowing(t.path("W"));
+        w->FFilters = {"Bins=*.bin"};
+        w->FActiveFilter = 1;
+        w->actFindSizesExecute();
+        w->BarGraph1->CalculateLayout();
+        askForMenu(*w, Gesture::MenuKey, t.path("W/B"));
+        QString question;
+        // Return takes the default button.
+        whenModalShows([&question](QDialog *dialog) {
+            question = static_cast<QMessageBox *>(dialog)->text();
+            QTest::keyClick(dialog, Qt::Key_Return);
+        });
+        QCOMPARE(foldersOpened([&] { choose(w->pmnuContext, QStringLiteral("Move to Trash...")); }), 0u);
+        QCOMPARE(question, QStringLiteral("Move the folder \u201CB\u201D and everything in it to the trash? Its files "
+                                          "that match the filter \u201CBins\u201D take 100.00 Bytes."));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(t.path("W/B/b.bin"))));
+        QVERIFY(data.trashed().isEmpty());
+    }
+
+    // A name that is not UTF-8 would reach the trash as another name, maybe another file's.
+    void nameThatIsNotUtf8IsNotTrashed()
+    {
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        t.file("W/x\xff/f.bin", 7);
+        t.file("W/x\xef\xbf\xbd/f.bin", 8); // what the first name decodes to
+        auto w = windowShowing(t.path("W"));
+        askForMenu(*w, Gesture::MenuKey, t.path("W/x\xff"));
+        QString message;
+        catchMessage(message);
+        choose(w->pmnuContext, QStringLiteral("Move to Trash..."));
+        QVERIFY2(message.contains(QStringLiteral("not valid UTF-8")), qPrintable(message));
+        QVERIFY(data.trashed().isEmpty());
+        QVERIFY(QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(t.path("W/x\xef\xbf\xbd/f.bin")))));
+    }
+
+    // A parent that cannot be written: the move is refused with the system's reason and
+    // everything stays, the graph and its cached totals included.
+    void refusedMoveLeavesEverything()
+    {
+        if (geteuid() != 0)
+            QSKIP("a read-only mount needs root");
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        const QByteArray a = QByteArray::fromStdString(t.path("W/A"));
+        // Mounted in a mount namespace of this thread's own, so no one else sees it.
+        if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || mount(a.constData(), a.constData(), nullptr, MS_BIND, nullptr) != 0)
+            QSKIP(qPrintable(QStringLiteral("no private mount: ") + QString::fromLocal8Bit(std::strerror(errno))));
+        const bool readOnly = mount(nullptr, a.constData(), nullptr, MS_REMOUNT | MS_BIND | MS_RDONLY, nullptr) == 0;
+        struct Unmount {
+            QByteArray path;
+            ~Unmount() { umount2(path.constData(), MNT_DETACH); }
+        } unmount{a};
+        QVERIFY(readOnly);
+
+        auto w = windowShowing(t.path("W/A"));
+        const QStringList before = w->BarGraph1->Title;
+        const std::uint64_t measuringAgain = foldersOpened([&] { w->actFindSizesExecute(); });
+        askForMenu(*w, Gesture::MenuKey, t.path("W/A/S"));
+        QString message;
+        answerConfirmation(QStringLiteral("Move to Trash"), nullptr, nullptr, [&] { catchMessage(message); });
+        QCOMPARE(foldersOpened([&] { choose(w->pmnuContext, QStringLiteral("Move to Trash...")); }), 0u);
+        QVERIFY2(message.startsWith(QStringLiteral("\u201C") + QString::fromStdString(t.path("W/A/S"))
+                                    + QStringLiteral("\u201D was not moved to the trash: ")),
+                 qPrintable(message));
+        QVERIFY2(message.contains(QStringLiteral("Nothing was moved or deleted.")), qPrintable(message));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(t.path("W/A/S/s.bin"))));
+        QVERIFY(data.trashed().isEmpty());
+        QVERIFY(data.trashInfo().isEmpty());
+        QCOMPARE(w->BarGraph1->Title, before);
+        // Nothing was forgotten: measuring again reads what it read before.
+        QCOMPARE(foldersOpened([&] { w->actFindSizesExecute(); }), measuringAgain);
+    }
+};
+
+QTEST_MAIN(TestContextMenu)
+#include "tst_contextmenu.moc"

@@ -1,0 +1,140 @@
+#include "Tree.h"
+#include "engine/FindLargestFiles.h"
+#include "engine/LargestFiles.h"
+
+#include <QTest>
+
+#include <algorithm>
+#include <random>
+
+namespace {
+
+struct Offer {
+    std::string folder;
+    std::string name;
+    std::int64_t bytes;
+};
+
+// Paths and sizes of rows, "path=bytes".
+QStringList described(const std::vector<FileRow> &rows)
+{
+    QStringList list;
+    for (const FileRow &row : rows)
+        list << QString::fromStdString(row.path) + QLatin1Char('=') + QString::number(row.bytes);
+    return list;
+}
+
+const std::string Top = "/top/";
+
+// Many files with few distinct sizes, so ties decide most places.
+std::vector<Offer> manyOffers()
+{
+    std::vector<Offer> offers;
+    std::mt19937 random(7);
+    for (int i = 0; i < 5000; ++i) {
+        const std::string folder = Top + "d" + std::to_string(i % 37) + "/" + (i % 3 ? "e/" : "");
+        offers.push_back({folder, "f" + std::to_string(i), static_cast<std::int64_t>(random() % 20)});
+    }
+    return offers;
+}
+
+} // namespace
+
+class TestLargestFiles : public QObject {
+    Q_OBJECT
+
+private slots:
+    void keepsTheLargestInRankOrder_data()
+    {
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QStringList>("expected");
+        QTest::newRow("fewer files than asked") << 10 << QStringList{"b/big=50", "a=7", "b/a=7", "b/a0=7", "z=1", "e=0"};
+        QTest::newRow("ties cut by path") << 3 << QStringList{"b/big=50", "a=7", "b/a=7"};
+        QTest::newRow("one") << 1 << QStringList{"b/big=50"};
+        QTest::newRow("none") << 0 << QStringList{};
+    }
+
+    void keepsTheLargestInRankOrder()
+    {
+        QFETCH(int, n);
+        QFETCH(QStringList, expected);
+        // "b/" + "a0" against "b/a": a path that another extends ranks after it.
+        const std::vector<Offer> offers = {{Top, "z", 1}, {Top + "b/", "a0", 7}, {Top, "e", 0},
+                                           {Top + "b/", "big", 50}, {Top + "b/", "a", 7}, {Top, "a", 7}};
+        LargestFiles kept(static_cast<std::size_t>(n), Top.size());
+        for (const Offer &o : offers)
+            kept.offer(o.folder, o.name, o.bytes);
+        QCOMPARE(described(kept.take()), expected);
+    }
+
+    // However the files are dealt out among threads and in whatever order, the merged result is
+    // the same, and it is the first n of all files sorted by rank.
+    void mergedResultDoesNotDependOnTheDeal()
+    {
+        const std::vector<Offer> offers = manyOffers();
+        std::vector<FileRow> all;
+        for (const Offer &o : offers)
+            all.push_back({o.folder.substr(Top.size()) + o.name, o.bytes});
+        std::sort(all.begin(), all.end(), ranksBefore);
+        all.resize(100);
+
+        for (int parts : {1, 4}) {
+            std::vector<Offer> shuffled = offers;
+            std::shuffle(shuffled.begin(), shuffled.end(), std::mt19937(static_cast<unsigned>(parts)));
+            std::vector<LargestFiles> threads(static_cast<std::size_t>(parts), LargestFiles(100, Top.size()));
+            for (std::size_t i = 0; i < shuffled.size(); ++i)
+                threads[i % threads.size()].offer(shuffled[i].folder, shuffled[i].name, shuffled[i].bytes);
+            for (std::size_t i = 1; i < threads.size(); ++i)
+                threads[0].merge(threads[i]);
+            QCOMPARE(described(threads[0].take()), described(all));
+        }
+    }
+
+    // A fixture tree walked on 1 and on 4 threads: the same list, the loose files included, equal
+    // sizes by path, and the filter applied.
+    void largestBeneathAFolder_data()
+    {
+        QTest::addColumn<QByteArray>("filter");
+        QTest::addColumn<int>("n");
+        QTest::addColumn<QStringList>("expected");
+        QTest::addColumn<qint64>("total");
+        QTest::newRow("all files") << QByteArray("*") << 5
+                                   << QStringList{"b/deep/er/big.iso=9000", "a/x.txt=500", "b/x.txt=500", "loose.txt=500",
+                                                  "a/y.jpg=400"}
+                                   << qint64(10911);
+        QTest::newRow("a filter") << QByteArray("*.txt") << 3
+                                  << QStringList{"a/x.txt=500", "b/x.txt=500", "loose.txt=500"} << qint64(1510);
+        QTest::newRow("more asked than there are") << QByteArray("*.jpg") << 100 << QStringList{"a/y.jpg=400", "c/z.jpg=0"}
+                                                   << qint64(400);
+    }
+
+    void largestBeneathAFolder()
+    {
+        QFETCH(QByteArray, filter);
+        QFETCH(int, n);
+        QFETCH(QStringList, expected);
+        QFETCH(qint64, total);
+        Tree t;
+        t.file("W/loose.txt", 500);
+        t.file("W/a/x.txt", 500);
+        t.file("W/a/y.jpg", 400);
+        t.file("W/b/x.txt", 500);
+        t.file("W/b/deep/er/big.iso", 9000);
+        t.file("W/b/deep/small.bin", 1);
+        t.file("W/c/z.jpg", 0);
+        t.file("W/c/t.txt", 10);
+        for (int threads : {1, 4}) {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            ScanProgress quiet;
+            const LargestFilesResult found =
+                findLargestFiles(engine, t.path("W"), filter.toStdString(), static_cast<std::size_t>(n), quiet);
+            QCOMPARE(described(found.files), expected);
+            QCOMPARE(found.total, total);
+            QVERIFY(!found.cancelled);
+        }
+    }
+};
+
+QTEST_MAIN(TestLargestFiles)
+#include "tst_largestfiles.moc"
