@@ -49,8 +49,8 @@ struct ParallelWalk::HandedOver {
     std::atomic<bool> finished{false};  // set when its walk is done
 };
 
-ParallelWalk::ParallelWalk(SizeEngine &engine, std::string_view filter, bool useCache)
-    : m_engine(engine), m_filter(filter), m_useCache(useCache), m_prepared(filter)
+ParallelWalk::ParallelWalk(SizeEngine &engine, std::string_view filter, std::string_view sizeKey, bool useCache)
+    : m_engine(engine), m_filter(sizeKey), m_useCache(useCache), m_prepared(filter)
 {
 }
 

@@ -27,7 +27,8 @@ class DirReader;
 // kept per thread and go into the cache on the calling thread when the walk ends.
 class ParallelWalk {
 public:
-    ParallelWalk(SizeEngine &engine, std::string_view filter, bool useCache);
+    // Files are matched by filter; totals are cached by sizeKey.
+    ParallelWalk(SizeEngine &engine, std::string_view filter, std::string_view sizeKey, bool useCache);
 
     // The walk itself, as SizeEngine::measureFolders describes it.
     std::vector<std::int64_t> run(const std::vector<std::string> &folders, int threads,

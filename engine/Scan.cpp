@@ -2,14 +2,40 @@
 
 #include "engine/ByteSum.h"
 #include "engine/ListSort.h"
+#include "engine/MeasurePolicy.h"
 #include "engine/SizeText.h"
+#include "platform/DeviceOf.h"
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
 #include <QFile>
 
+#include <optional>
+
+namespace {
+
+// Why a subfolder of the measured folder, which lies on home, is not measured; null if it is.
+const char *leftOutBy(const MeasurePolicy &policy, const std::string &folder, std::optional<dev_t> home)
+{
+    if (policy.skipsFolder(folder.c_str() + folder.rfind('/') + 1))
+        return "skipped";
+    if (home && !policy.entersDevice(*home, platform::deviceOf(folder.c_str()).value_or(*home)))
+        return "other file system";
+    return nullptr;
+}
+
+} // namespace
+
 void ScanProgress::measuringBegins(const QString &, std::size_t) {}
 void ScanProgress::measuringSubfolder(std::size_t, const std::string &) {}
+
+QString filterTitleLine(const QString &filterName, const MeasureOptions &options)
+{
+    QString line = QStringLiteral("Filter: ") + filterName;
+    if (!options.isDefault())
+        line += QStringLiteral(" \u00B7 ") + QString::fromStdString(options.description());
+    return line;
+}
 
 ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
                       const QString &filterName, ScanProgress &progress)
@@ -23,14 +49,31 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
 
     result.looseTotal = engine.GetTotalFileSize(path, filter, result.fileCount);
     result.total = result.looseTotal;
+
+    const MeasurePolicy policy(engine.measureOptions());
+    const std::optional<dev_t> home = engine.measureOptions().oneFileSystem ? platform::deviceOf(path.c_str())
+                                                                            : std::nullopt;
+    std::vector<const char *> leftOut(folders.size(), nullptr);
+    std::vector<std::size_t> measured; // positions in folders of those measured
+    std::vector<std::string> measuredFolders;
+    for (std::size_t i = 0; i < folders.size(); ++i) {
+        leftOut[i] = leftOutBy(policy, folders[i], home);
+        if (!leftOut[i]) {
+            measured.push_back(i);
+            measuredFolders.push_back(folders[i]);
+        }
+    }
     if (engine.threadCount() > 1) {
         // The threads measure several subfolders at once; the progress follows the list's order.
-        sizes = engine.measureFolders(folders, useCache, filter,
-                                      [&](std::size_t i) { progress.measuringSubfolder(i, folders[i]); });
-        for (const std::int64_t size : sizes)
-            result.total = addBytes(result.total, size);
+        const std::vector<std::int64_t> measuredSizes = engine.measureFolders(
+            measuredFolders, useCache, filter,
+            [&](std::size_t k) { progress.measuringSubfolder(measured[k], folders[measured[k]]); });
+        for (std::size_t k = 0; k < measured.size(); ++k) {
+            sizes[measured[k]] = measuredSizes[k];
+            result.total = addBytes(result.total, measuredSizes[k]);
+        }
     } else {
-        for (std::size_t i = 0; i < folders.size(); ++i) {
+        for (const std::size_t i : measured) {
             if (engine.FCancelScan)
                 break;
             progress.measuringSubfolder(i, folders[i]);
@@ -40,7 +83,7 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
         }
     }
 
-    result.title = {titlePath, QStringLiteral("Filter: ") + filterName,
+    result.title = {titlePath, filterTitleLine(filterName, engine.measureOptions()),
                     QStringLiteral("Total Size: ") + ChooseBestSizeScale(static_cast<long double>(result.total))};
     result.cancelled = engine.FCancelScan;
     if (result.cancelled) {
@@ -52,6 +95,9 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
         ScanBar bar;
         bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i])) + barSeparator;
         bar.label = bar.sizeColumn + QFile::decodeName(QByteArray::fromStdString(folders[i].substr(baseLength)));
+        bar.leftOut = leftOut[i];
+        if (bar.leftOut)
+            bar.label += QStringLiteral(" (%1)").arg(QLatin1String(bar.leftOut));
         bar.value = static_cast<double>(sizes[i]);
         bar.bytes = sizes[i];
         bar.stringData = folders[i];

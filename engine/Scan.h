@@ -17,6 +17,9 @@ struct ScanBar {
     double value = 0;
     std::string stringData; // the subfolder's path, or "*" + the scanned path for loose files
     std::int64_t bytes = 0; // the value, exactly
+    // Why the measuring options left the subfolder out unopened ("skipped", "other file
+    // system"); null when it was measured.
+    const char *leftOut = nullptr;
 };
 
 struct ScanResult {
@@ -42,8 +45,13 @@ inline const QString barSeparator = QStringLiteral("   \u00BB   ");
 
 // Measures path: loose files first, then every subfolder, stopping when engine.FCancelScan is
 // set. The caller checks that path is an existing folder first; the cancel flag is cleared here.
+// Subfolders that the engine's measuring options leave out count 0 and are not opened.
 ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
                       const QString &filterName, ScanProgress &progress);
+
+// The title's filter line: "Filter: " and the filter's name, then the measuring options when
+// they are not the defaults ("Filter: All files \u00B7 one file system").
+QString filterTitleLine(const QString &filterName, const MeasureOptions &options);
 
 // The bar order: larger values first.
 int BarSortCompareDescending(double first, double second);

@@ -78,18 +78,19 @@ std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, st
     if (!platform::isExistingFolder(path.c_str()))
         return 0;
     std::string key = withTrailingDelimiter(path);
+    const std::string sizes = sizeKey(filter, m_options);
     if (useCache) {
-        if (const TDirweight *entry = cachedEntry(key, filter))
-            return entry->GetFilterSize(filter);
+        if (const TDirweight *entry = cachedEntry(key, sizes))
+            return entry->GetFilterSize(sizes);
     }
     if (m_threads > 1)
         return measureFolders({path}, useCache, filter, [](std::size_t) {}).front();
     platform::DescriptorBudget descriptors;
     const PreparedFilter prepared(filter);
-    WalkState state(filter, prepared, useCache && mayHoldTotalsWithin(key, filter), descriptors);
+    WalkState state(sizes, prepared, useCache && mayHoldTotalsWithin(key, sizes), descriptors);
     if (FFolderCache.empty())
         FFolderCache.reserve(initialCacheBuckets);
-    m_walkRoots[std::string(filter)].insert(key);
+    m_walkRoots[sizes].insert(key);
     return walkFromTop(key, state, [this](platform::DirReader &dir, std::string &path, WalkState &s) {
         return walk(dir, path, s);
     });
@@ -102,7 +103,8 @@ std::vector<std::int64_t> SizeEngine::measureFolders(const std::vector<std::stri
     LastFunctionName = "GetDirweight";
     if (FFolderCache.empty())
         FFolderCache.reserve(initialCacheBuckets);
-    ParallelWalk walk(*this, filter, useCache);
+    const std::string sizes = sizeKey(filter, m_options);
+    ParallelWalk walk(*this, filter, sizes, useCache);
     return walk.run(folders, m_threads, firstUnmeasured);
 }
 
@@ -200,9 +202,10 @@ void SizeEngine::AddToFolderCache(const std::string &key, std::string_view filte
 void SizeEngine::ClearFolderCache(std::string_view filter)
 {
     LastFunctionName = "ClearFolderCache";
+    const std::string sizes = sizeKey(filter, m_options);
     for (auto &[key, entry] : FFolderCache)
-        entry.RemoveSizeInfo(filter);
-    m_walkRoots.erase(std::string(filter));
+        entry.RemoveSizeInfo(sizes);
+    m_walkRoots.erase(sizes);
 }
 
 void SizeEngine::ClearFolderCache()

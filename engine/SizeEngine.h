@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/MeasureOptions.h"
 #include "engine/TDirweight.h"
 
 #include <atomic>
@@ -9,6 +10,7 @@
 #include <set>
 #include <unordered_map>
 #include <string>
+#include <utility>
 #include <string_view>
 #include <vector>
 
@@ -38,6 +40,11 @@ public:
     void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
     int threadCount() const { return m_threads; }
 
+    // The options every measuring goes by from now on. Totals are cached per filter string and
+    // options: one measured under other options is never served.
+    void setMeasureOptions(MeasureOptions options) { m_options = std::move(options); }
+    const MeasureOptions &measureOptions() const { return m_options; }
+
     // Measures each folder as GetDirweight does, several at once on the engine's threads.
     // firstUnmeasured(i) is called on the calling thread whenever folder i becomes the first of the
     // list not yet measured. A failure in a worker is rethrown here, with LastFunctionName set to
@@ -66,6 +73,7 @@ private:
     // a walk needs no lookups unless one of them lies above or below it.
     std::unordered_map<std::string, std::set<std::string>> m_walkRoots;
     int m_threads;
+    MeasureOptions m_options;
 };
 
 // The path with exactly one trailing "/" (a root "/" stays as it is).

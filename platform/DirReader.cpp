@@ -59,6 +59,11 @@ bool isPseudoFileSystem(int fd)
     }
 }
 
+FileStat fileStat(const struct stat &st)
+{
+    return {st.st_size, st.st_blocks, st.st_nlink, {st.st_dev, st.st_ino}};
+}
+
 bool isDotOrDotDot(const char *name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -306,7 +311,7 @@ bool DirReader::next(DirEntry &entry)
             continue; // vanished between listing and stat
         entry.isDirectory = S_ISDIR(st.st_mode);
         entry.sizeKnown = true;
-        entry.size = st.st_size;
+        entry.stat = fileStat(st);
         return true;
     }
 }
@@ -321,12 +326,17 @@ FolderId DirReader::idOf(const DirEntry &entry)
 
 std::int64_t DirReader::sizeOf(const DirEntry &entry)
 {
+    return statOf(entry).size;
+}
+
+FileStat DirReader::statOf(const DirEntry &entry)
+{
     if (entry.sizeKnown)
-        return entry.size;
+        return entry.stat;
     struct stat st;
     if (!ensureOpen() || fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-        return 0;
-    return st.st_size;
+        return {};
+    return fileStat(st);
 }
 
 std::uint64_t DirReader::openedCount()
