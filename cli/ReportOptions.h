@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MeasureOptions.h"
+
 #include <optional>
 #include <string>
 
@@ -8,6 +10,7 @@ struct ReportOptions {
     std::optional<std::string> filterName; // --filter NAME: a saved filter
     std::optional<std::string> patterns;   // --patterns PATTERNS: a pattern string
     std::optional<int> jobs;               // --jobs N: threads for the walk
+    MeasureOptions measure; // --one-file-system (-x), --skip PATTERNS, --disk-usage, --links-once
     bool json = false;
     bool help = false;
 };

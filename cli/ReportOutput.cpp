@@ -37,6 +37,17 @@ QString blockBar(double value, double maxValue, int width)
     return bar + QString(width - bar.size(), QLatin1Char(' '));
 }
 
+QJsonObject optionsJson(const MeasureOptions &options)
+{
+    const std::string skip = normalizedSkip(options.skip);
+    QJsonObject o{{QStringLiteral("oneFileSystem"), options.oneFileSystem},
+                  {QStringLiteral("skip"), decoded(skip)},
+                  {QStringLiteral("diskUsage"), options.diskUsage},
+                  {QStringLiteral("linksOnce"), options.linksOnce}};
+    addBytesUnlessText(o, QStringLiteral("skipHex"), skip);
+    return o;
+}
+
 } // namespace
 
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
@@ -47,6 +58,8 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
                       {QStringLiteral("value"), static_cast<qint64>(bar.bytes)},
                       {QStringLiteral("data"), decoded(bar.stringData)}};
         addBytesUnlessText(o, QStringLiteral("dataHex"), bar.stringData);
+        if (bar.leftOut)
+            o.insert(QStringLiteral("leftOut"), QLatin1String(bar.leftOut));
         bars.append(o);
     }
     QJsonObject report{
@@ -58,6 +71,7 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
         {QStringLiteral("cancelled"), result.cancelled},
         {QStringLiteral("title"), QJsonArray::fromStringList(result.title)},
         {QStringLiteral("bars"), bars},
+        {QStringLiteral("options"), optionsJson(header.options)},
     };
     addBytesUnlessText(report, QStringLiteral("pathHex"), header.path);
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
@@ -80,6 +94,8 @@ QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool
         const bool folder = !bar.stringData.starts_with('*');
         text += folder ? escapedForTerminal(bar.sizeColumn.toStdString() + bar.stringData.substr(nameStart))
                        : escapedForTerminal(bar.label.toStdString());
+        if (bar.leftOut)
+            text += std::string(" (") + bar.leftOut + ")";
         text += '\n';
     }
     return QByteArray::fromStdString(text);

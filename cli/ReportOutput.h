@@ -11,9 +11,10 @@ struct ReportHeader {
     std::string path;
     QString filterName;
     std::string patterns;
+    MeasureOptions options;
 };
 
-// The scan as one JSON object; bars in display order. A path that is not UTF-8 also comes as
+// The scan as one JSON object; bars in display order, and the measuring options in effect. A path that is not UTF-8 also comes as
 // its bytes in hexadecimal ("pathHex", and "dataHex" in a bar).
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result);
 

@@ -102,6 +102,7 @@ int main(int argc, char **argv)
     SizeEngine engine;
     if (options.jobs)
         engine.setThreadCount(*options.jobs);
+    engine.setMeasureOptions(options.measure);
     g_cancel = &engine.FCancelScan;
     struct sigaction action = {};
     action.sa_handler = cancelOnInterrupt;
@@ -117,7 +118,7 @@ int main(int argc, char **argv)
     }
     sortBarsDescending(result.bars);
 
-    const ReportHeader header{folder, filter.name, filter.patterns};
+    const ReportHeader header{folder, filter.name, filter.patterns, options.measure};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;
