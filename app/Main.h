@@ -13,6 +13,7 @@
 #include <vector>
 
 class FolderTree;
+class MeasureButton;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -66,6 +67,8 @@ public:
     void RefreshFilterList();
     void FilterClick(int position);
     void tbtnFileFilterClick();
+    // Measures the folder on show again under the options chosen, from their own cached totals.
+    void MeasureOptionClick(const MeasureOptions &options);
     // Saves the filter file when the list changed; throws when it cannot. Run by every close of
     // the window.
     void FormClose();
@@ -80,6 +83,7 @@ public:
     QToolButton *tbtnBack;
     QToolButton *tbtnExplore;
     QToolButton *tbtnRefresh;
+    MeasureButton *tbtnMeasure; // the measuring options' drop-down
     QLabel *Image1; // the logo; a click opens the web site
     FolderTree *ShellTreeView1; // the folder tree
     QSplitter *Splitter1; // between the folder tree and the graph
