@@ -1,5 +1,6 @@
 #include "app/FolderModel.h"
 
+#include "platform/DirReader.h"
 #include "platform/FolderListing.h"
 
 #include <QFile>
@@ -12,9 +13,10 @@
 
 struct FolderModel::Node
 {
-    QString name;
+    QString name; // shown
+    QByteArray bytes; // the name on disk, which the shown name need not encode back to
     Node *parent = nullptr;
-    // Sorted by folderOrder, names unique, so a row is found by its name.
+    // Sorted by nameOrder, names on disk unique, so a row is found by its name.
     std::vector<std::unique_ptr<Node>> children;
     enum class State { Unlisted, Listing, Listed } state = State::Unlisted;
     int watchCount = 0;
@@ -22,11 +24,39 @@ struct FolderModel::Node
 
 namespace {
 
-// Case-insensitive, then by code point, so that names differing only in case keep one order.
-bool folderOrder(const QString &a, const QString &b)
+// Case-insensitive, then by code point, so that names differing only in case keep one order;
+// names that show alike (bytes that are not UTF-8 all show as U+FFFD) by their bytes.
+bool nameOrder(const QString &a, const QByteArray &aBytes, const QString &b, const QByteArray &bBytes)
 {
     const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
+    if (folded != 0)
+        return folded < 0;
+    const int exact = QString::compare(a, b, Qt::CaseSensitive);
+    return exact != 0 ? exact < 0 : aBytes < bBytes;
+}
+
+} // namespace
+
+struct FolderModel::Entry
+{
+    QString name;
+    QByteArray bytes;
+
+    explicit Entry(const QByteArray &onDisk)
+        : name(QFile::decodeName(onDisk)), bytes(onDisk)
+    {
+    }
+    bool operator<(const Entry &other) const { return nameOrder(name, bytes, other.name, other.bytes); }
+};
+
+namespace {
+
+// Where the child named entry stands or would stand among children (a node's own, sorted).
+template <class Children, class Entry> auto childPlace(Children &children, const Entry &entry)
+{
+    return std::lower_bound(children.begin(), children.end(), entry, [](const auto &n, const Entry &key) {
+        return nameOrder(n->name, n->bytes, key.name, key.bytes);
+    });
 }
 
 } // namespace
@@ -47,7 +77,7 @@ public:
         m_receiver = nullptr;
     }
 
-    void post(const QString &path, const QStringList &names)
+    void post(const QByteArray &path, const std::vector<Entry> &names)
     {
         const std::lock_guard lock(m_mutex);
         if (!m_receiver)
@@ -72,6 +102,7 @@ FolderModel::FolderModel(QObject *parent)
 {
     auto top = std::make_unique<Node>();
     top->name = QStringLiteral("/");
+    top->bytes = "/";
     top->parent = m_root.get();
     m_root->children.push_back(std::move(top));
     m_root->state = Node::State::Listed;
@@ -92,11 +123,9 @@ QModelIndex FolderModel::indexOf(Node *node) const
 {
     if (node == m_root.get())
         return {};
-    const auto &siblings = node->parent->children;
-    const auto at = std::lower_bound(siblings.begin(), siblings.end(), node->name,
-                                     [](const std::unique_ptr<Node> &n, const QString &name) {
-                                         return folderOrder(n->name, name);
-                                     });
+    auto &siblings = node->parent->children;
+    const auto at = std::find_if(childPlace(siblings, Entry(node->bytes)), siblings.end(),
+                                 [node](const std::unique_ptr<Node> &n) { return n.get() == node; });
     return createIndex(static_cast<int>(at - siblings.begin()), 0, node);
 }
 
@@ -158,54 +187,64 @@ Qt::ItemFlags FolderModel::flags(const QModelIndex &index) const
     return index.isValid() ? Qt::ItemIsEnabled | Qt::ItemIsSelectable : Qt::NoItemFlags;
 }
 
-QString FolderModel::filePath(const QModelIndex &index) const
+QByteArray FolderModel::filePath(const QModelIndex &index) const
 {
-    QStringList names;
-    for (const Node *node = nodeOf(index); node->parent && node->parent != m_root.get(); node = node->parent)
-        names.prepend(node->name);
     if (!index.isValid())
         return {};
-    return QLatin1Char('/') + names.join(QLatin1Char('/'));
+    QByteArrayList names;
+    for (const Node *node = nodeOf(index); node->parent && node->parent != m_root.get(); node = node->parent)
+        names.prepend(node->bytes);
+    return '/' + names.join('/');
 }
 
-FolderModel::Node *FolderModel::findPath(const QString &path) const
+bool FolderModel::isBeingListed(const QModelIndex &index) const
+{
+    return nodeOf(index)->state == Node::State::Listing;
+}
+
+FolderModel::Node *FolderModel::findPath(const QByteArray &path) const
 {
     Node *node = m_root->children.front().get();
-    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QByteArray &name : path.split('/')) {
+        if (name.isEmpty())
+            continue;
         auto &children = node->children;
-        const auto at = std::lower_bound(children.begin(), children.end(), name,
-                                         [](const std::unique_ptr<Node> &n, const QString &key) {
-                                             return folderOrder(n->name, key);
-                                         });
-        if (at == children.end() || (*at)->name != name)
+        const auto at = childPlace(children, Entry(name));
+        if (at == children.end() || (*at)->bytes != name)
             return nullptr;
         node = at->get();
     }
     return node;
 }
 
-QModelIndex FolderModel::pathIndex(const QString &path) const
+QString FolderModel::watchPath(const QModelIndex &index) const
+{
+    return QFile::decodeName(filePath(index));
+}
+
+QModelIndex FolderModel::pathIndex(const QByteArray &path) const
 {
     Node *node = findPath(path);
     return node ? indexOf(node) : QModelIndex();
 }
 
-QModelIndex FolderModel::ensurePath(const QString &path)
+QModelIndex FolderModel::ensurePath(const QByteArray &path)
 {
     Node *node = m_root->children.front().get();
-    for (const QString &name : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+    for (const QByteArray &name : path.split('/')) {
+        if (name.isEmpty())
+            continue;
         if (node->state == Node::State::Unlisted)
             list(node);
         auto &children = node->children;
-        const auto at = std::lower_bound(children.begin(), children.end(), name,
-                                         [](const std::unique_ptr<Node> &n, const QString &key) {
-                                             return folderOrder(n->name, key);
-                                         });
-        if (at == children.end() || (*at)->name != name) {
+        const Entry entry(name);
+        const auto at = childPlace(children, entry);
+        if (at == children.end() || (*at)->bytes != name) {
             const int row = static_cast<int>(at - children.begin());
             beginInsertRows(indexOf(node), row, row);
             auto child = std::make_unique<Node>();
-            child->name = name;
+            child->name = entry.name;
+            child->bytes = entry.bytes;
             child->parent = node;
             node = children.insert(at, std::move(child))->get();
             endInsertRows();
@@ -219,19 +258,19 @@ QModelIndex FolderModel::ensurePath(const QString &path)
 void FolderModel::list(Node *node)
 {
     node->state = Node::State::Listing;
-    const QString path = filePath(indexOf(node));
+    const QByteArray path = filePath(indexOf(node));
     // A detached thread: a listing that hangs (a dead network mount) must hold up neither the
     // window nor the program's exit.
     std::thread([mailbox = m_mailbox, path] {
-        QStringList names;
-        for (const std::string &name : platform::listSubfolders(QFile::encodeName(path).constData()))
-            names << QFile::decodeName(QByteArray::fromStdString(name));
-        std::sort(names.begin(), names.end(), folderOrder);
+        std::vector<Entry> names;
+        for (const std::string &name : platform::listSubfolders(path.constData()))
+            names.emplace_back(QByteArray::fromStdString(name));
+        std::sort(names.begin(), names.end());
         mailbox->post(path, names);
     }).detach();
 }
 
-void FolderModel::takeListing(const QString &path, const QStringList &names)
+void FolderModel::takeListing(const QByteArray &path, const std::vector<Entry> &names)
 {
     Node *node = findPath(path);
     if (!node)
@@ -241,16 +280,17 @@ void FolderModel::takeListing(const QString &path, const QStringList &names)
 
     // Rows whose folder is gone, from the last up so that the earlier rows keep their numbers.
     for (int row = static_cast<int>(children.size()) - 1; row >= 0; --row) {
-        const QString &name = children[static_cast<std::size_t>(row)]->name;
-        const auto found = std::lower_bound(names.begin(), names.end(), name, folderOrder);
-        if (found != names.end() && *found == name)
+        const Node &child = *children[static_cast<std::size_t>(row)];
+        const Entry name(child.bytes);
+        const auto found = std::lower_bound(names.begin(), names.end(), name);
+        if (found != names.end() && found->bytes == child.bytes)
             continue;
         std::vector<Node *> below{children[static_cast<std::size_t>(row)].get()};
         while (!below.empty()) {
             Node *gone = below.back();
             below.pop_back();
             if (gone->watchCount > 0)
-                m_watcher->removePath(filePath(indexOf(gone)));
+                m_watcher->removePath(watchPath(indexOf(gone)));
             for (const auto &child : gone->children)
                 below.push_back(child.get());
         }
@@ -261,22 +301,24 @@ void FolderModel::takeListing(const QString &path, const QStringList &names)
 
     // New folders, in runs between the rows that stay.
     std::size_t kept = 0;
-    for (qsizetype first = 0; first < names.size();) {
-        if (kept < children.size() && children[kept]->name == names[first]) {
+    const auto count = static_cast<std::size_t>(names.size());
+    for (std::size_t first = 0; first < count;) {
+        if (kept < children.size() && children[kept]->bytes == names[first].bytes) {
             ++kept;
             ++first;
             continue;
         }
-        qsizetype end = first;
-        while (end < names.size() && !(kept < children.size() && children[kept]->name == names[end]))
+        std::size_t end = first;
+        while (end < count && !(kept < children.size() && children[kept]->bytes == names[end].bytes))
             ++end;
         const int row = static_cast<int>(kept);
         beginInsertRows(parent, row, row + static_cast<int>(end - first) - 1);
         std::vector<std::unique_ptr<Node>> run;
         run.reserve(static_cast<std::size_t>(end - first));
-        for (qsizetype i = first; i < end; ++i) {
+        for (std::size_t i = first; i < end; ++i) {
             auto child = std::make_unique<Node>();
-            child->name = names[i];
+            child->name = names[i].name;
+            child->bytes = names[i].bytes;
             child->parent = node;
             run.push_back(std::move(child));
         }
@@ -298,8 +340,9 @@ void FolderModel::takeListing(const QString &path, const QStringList &names)
         list(node);
 }
 
-void FolderModel::relist(const QString &path)
+void FolderModel::relist(const QString &watched)
 {
+    const QByteArray path = QFile::encodeName(watched);
     Node *node = findPath(path);
     if (!node)
         return;
@@ -312,13 +355,20 @@ void FolderModel::relist(const QString &path)
 void FolderModel::watch(const QModelIndex &index)
 {
     Node *node = nodeOf(index);
-    if (node != m_root.get() && node->watchCount++ == 0)
-        m_watcher->addPath(filePath(index));
+    if (node == m_root.get() || node->watchCount++ > 0)
+        return;
+    const QString path = watchPath(index);
+    // Qt only warns on stderr when the system has no watch left: the user hears of it once. A
+    // folder that is gone, or whose name Qt cannot hand on, needs no watch.
+    if (!m_watcher->addPath(path) && !m_followingStopped && platform::isExistingFolder(QFile::encodeName(path).constData())) {
+        m_followingStopped = true;
+        emit followingStopped();
+    }
 }
 
 void FolderModel::unwatch(const QModelIndex &index)
 {
     Node *node = nodeOf(index);
     if (node != m_root.get() && node->watchCount > 0 && --node->watchCount == 0)
-        m_watcher->removePath(filePath(index));
+        m_watcher->removePath(watchPath(index));
 }

@@ -3,7 +3,7 @@
 #include <QAbstractItemModel>
 #include <QIcon>
 #include <QSet>
-#include <QStringList>
+#include <QByteArray>
 
 #include <memory>
 #include <vector>
@@ -32,14 +32,18 @@ public:
     QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
 
-    QString filePath(const QModelIndex &index) const;
+    // The folder's path as bytes, built from the names on disk, not from the names shown.
+    QByteArray filePath(const QModelIndex &index) const;
+
+    // Whether a listing of the folder is on its way.
+    bool isBeingListed(const QModelIndex &index) const;
 
     // The row of an absolute path, made at once along with the rows above it, even where their
     // folders are still being listed; a listing that finds no such folder takes the row away.
-    QModelIndex ensurePath(const QString &path);
+    QModelIndex ensurePath(const QByteArray &path);
 
     // The row of an absolute path as listed so far; invalid when there is none.
-    QModelIndex pathIndex(const QString &path) const;
+    QModelIndex pathIndex(const QByteArray &path) const;
 
     // Follows changes of the folder on disk until unwatch(); both nest.
     void watch(const QModelIndex &index);
@@ -47,23 +51,30 @@ public:
 
 signals:
     // The folder's rows now match its listing.
-    void folderListed(const QString &path);
+    void folderListed(const QByteArray &path);
+    // A folder shown could not be watched: from now on the tree may miss changes. Raised once.
+    void followingStopped();
 
 private:
     struct Node;
+    // A name as listed: as shown, and as on disk.
+    struct Entry;
     class Mailbox;
 
     Node *nodeOf(const QModelIndex &index) const;
     QModelIndex indexOf(Node *node) const;
-    Node *findPath(const QString &path) const;
+    Node *findPath(const QByteArray &path) const;
+    // The path the watcher is given; Qt takes paths as text.
+    QString watchPath(const QModelIndex &index) const;
     void list(Node *node);
-    void takeListing(const QString &path, const QStringList &names);
-    void relist(const QString &path);
+    void takeListing(const QByteArray &path, const std::vector<Entry> &names);
+    void relist(const QString &watched);
 
     std::unique_ptr<Node> m_root;
     std::shared_ptr<Mailbox> m_mailbox;
     QFileSystemWatcher *m_watcher;
     QIcon m_folderIcon;
     // Folders listed once more as soon as their listing in flight has arrived.
-    QSet<QString> m_relistAfter;
+    QSet<QByteArray> m_relistAfter;
+    bool m_followingStopped = false;
 };

@@ -2,9 +2,9 @@
 
 #include "app/FolderModel.h"
 
-#include <QFile>
 #include <QHeaderView>
-#include <QTimer>
+#include <QKeyEvent>
+#include <QScrollBar>
 
 FolderTree::FolderTree(QWidget *parent)
     : QTreeView(parent), m_model(new FolderModel(this))
@@ -24,15 +24,9 @@ FolderTree::FolderTree(QWidget *parent)
     const QModelIndex top = m_model->index(0, 0);
     expand(top);
     setCurrentIndex(top);
-    // Folders are listed in the background: until the chosen folder's own rows are listed the
-    // view may be too short to bring it to the top, and rows listed above it push it down.
-    connect(m_model, &FolderModel::folderListed, this, [this](const QString &folder) {
-        if (m_pendingTop.isEmpty())
-            return;
-        scrollTo(m_model->pathIndex(m_pendingTop), QAbstractItemView::PositionAtTop);
-        if (folder == m_pendingTop)
-            m_pendingTop.clear();
-    });
+    connect(m_model, &FolderModel::folderListed, this, &FolderTree::keepPendingOnTop);
+    // Where the user scrolls to, the view stays.
+    connect(verticalScrollBar(), &QScrollBar::actionTriggered, this, [this] { m_pendingTop.clear(); });
 }
 
 std::string FolderTree::selectedPath() const
@@ -40,28 +34,45 @@ std::string FolderTree::selectedPath() const
     const QModelIndex index = currentIndex();
     if (!index.isValid())
         return {};
-    return QFile::encodeName(m_model->filePath(index)).toStdString();
+    return m_model->filePath(index).toStdString();
 }
 
 void FolderTree::navigateTo(const std::string &path)
 {
-    const QString folder = QFile::decodeName(QByteArray::fromStdString(path));
-    const QModelIndex index = m_model->ensurePath(folder);
-    // Rows still being listed: try again when they are, but not for long, so that a later
-    // listing cannot move the view away from where the user scrolled it.
+    const QModelIndex index = m_model->ensurePath(QByteArray::fromStdString(path));
     m_pendingTop = m_model->filePath(index);
-    QTimer::singleShot(3000, this, [this, folder = m_pendingTop] {
-        if (m_pendingTop == folder)
-            m_pendingTop.clear();
-    });
     for (QModelIndex up = index.parent(); up.isValid(); up = up.parent())
         expand(up);
     setCurrentIndex(index);
+    keepPendingOnTop();
+}
+
+void FolderTree::keepPendingOnTop()
+{
+    if (m_pendingTop.isEmpty())
+        return;
+    const QModelIndex index = m_model->pathIndex(m_pendingTop);
     scrollTo(index, QAbstractItemView::PositionAtTop);
+    for (QModelIndex along = index; along.isValid(); along = along.parent()) {
+        if (m_model->isBeingListed(along))
+            return;
+    }
+    m_pendingTop.clear();
 }
 
 void FolderTree::expandSelected()
 {
     if (currentIndex().isValid())
         expand(currentIndex());
+}
+
+void FolderTree::keyPressEvent(QKeyEvent *event)
+{
+    m_pendingTop.clear();
+    const bool choose = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
+    if (choose && currentIndex().isValid() && state() != EditingState) {
+        emit folderChosen();
+        return;
+    }
+    QTreeView::keyPressEvent(event);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QTreeView>
 
 #include <string>
@@ -23,7 +24,19 @@ public:
     // Expands the selected node by one level.
     void expandSelected();
 
+signals:
+    // Return or Enter on the selected folder: the keys' double click.
+    void folderChosen();
+
+protected:
+    void keyPressEvent(QKeyEvent *event) override;
+
 private:
+    // Brings the folder navigated to back to the top until no listing is on its way along its
+    // path (its own included): rows listed above it would push it down, and until its own rows
+    // are in the view may be too short to bring it up.
+    void keepPendingOnTop();
+
     FolderModel *m_model;
-    QString m_pendingTop; // the folder to scroll to the top once its parent's rows are loaded
+    QByteArray m_pendingTop; // the folder kept at the top; empty once the user scrolls
 };

@@ -15,6 +15,7 @@
 class FolderTree;
 class MeasureButton;
 class QFrame;
+class QHelpEvent;
 class QLabel;
 class QMenu;
 class QProgressBar;
@@ -72,6 +73,11 @@ public:
     // Saves the filter file when the list changed; throws when it cannot. Run by every close of
     // the window.
     void FormClose();
+    // From now on SIGTERM and SIGHUP (a logout, a service stopping) end the event loop as a close
+    // does: the list is saved, with no dialog, and the scan stops.
+    void endOnTerminationSignals();
+    // After the event loop: when a signal ended it, ends the process as that signal would have.
+    void endAsSignalled() const;
 
     // Shows the "Unexpected Error" dialog for a failure that escaped a command.
     void ApplicationEvents1Exception(std::exception_ptr failure);
@@ -93,6 +99,7 @@ public:
     QLabel *lblCurrentFolder;
     QProgressBar *ProgressBar1; // subfolders measured so far
     QPushButton *sbtnCancel;
+    QLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
@@ -109,6 +116,7 @@ private:
     void createStatusPanel();
     void connectHandlers();
     void setBackEnabledFromHistory();
+    bool showLastingHint(QObject *watched, QHelpEvent *event);
     // RefreshForFolder's two halves: measuring with the status panel up, then the graph.
     ScanResult scanFolder(const std::string &path, bool useCache, const std::string &filter, const QString &filterName);
     void showScanResult(const ScanResult &result);
@@ -117,12 +125,18 @@ private:
 
     // Whether the filter list lets a close go on; reports a failed save.
     bool filtersLetClose();
+    void closeOnSignal(int signal);
+    // A close or signal goes on: no scan walks on for a window that is going.
+    void stopForClose();
+    // The last resort for a list that could not be saved: it goes to stderr.
+    void writeFiltersToStderr() const;
 
     FilterFileSnapshot m_filterFile;
     bool m_filterSaveFailed = false; // a close was refused because the list could not be saved
     // Set once a close is accepted: a scan started after it (a timer that was already due)
     // would clear the cancel flag and walk on for a window that is gone.
     bool m_closed = false;
+    int m_endingSignal = 0;
 };
 
 template <class Command> void TfrmDirweight::run(Command command)

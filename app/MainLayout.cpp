@@ -1,8 +1,8 @@
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MeasureButton.h"
-#include "app/MeasureSettings.h"
 #include "app/ToolPictures.h"
+#include "app/WindowPlacement.h"
 #include "controls/BarGradient.h"
 #include "controls/BarGraph.h"
 
@@ -77,18 +77,16 @@ void TfrmDirweight::createComponents()
 
     ShellTreeView1 = new FolderTree(this);
     ShellTreeView1->setFont(fontOf(QStringLiteral("Tahoma"), 11));
-    ShellTreeView1->setStyleSheet(QStringLiteral("QTreeView { background: white; }"));
 
     ScrollBox1 = new QScrollArea(this);
     ScrollBox1->setFrameShape(QFrame::NoFrame);
     ScrollBox1->setWidgetResizable(true);
     ScrollBox1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
     ScrollBox1->setFont(arial(11));
+    // The theme's base colour, white in a light one, as the tree's; the graph draws on it.
     ScrollBox1->setBackgroundRole(QPalette::Base);
-    QPalette white = ScrollBox1->palette();
-    white.setColor(QPalette::Base, Qt::white);
-    white.setColor(QPalette::Window, Qt::white);
-    ScrollBox1->setPalette(white);
+    // Tab goes from the tree straight to the bars; the bars scroll the box themselves.
+    ScrollBox1->setFocusPolicy(Qt::NoFocus);
 
     BarGraph1 = new TBarGraph;
     BarGraph1->setFont(arial(12));
@@ -114,12 +112,17 @@ void TfrmDirweight::createComponents()
     Splitter1->setSizes({197, 426});
 
     createStatusPanel();
+    lblStatusNote = new QLabel(this);
+    lblStatusNote->setTextFormat(Qt::PlainText);
+    lblStatusNote->setContentsMargins(8, 2, 4, 2);
+    lblStatusNote->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(Splitter1, 1);
+    layout->addWidget(lblStatusNote);
     layout->addWidget(panStatus);
 
     tmrParamExecute = new QTimer(this);
@@ -152,7 +155,7 @@ void TfrmDirweight::createToolBar()
     tbtnRefresh = toolButton(ToolBar1, QStringLiteral("&Refresh"), refreshPicture());
     tbtnRefresh->setToolTip(QStringLiteral("Measure this folder again (F5)"));
     divider(ToolBar1, 8);
-    tbtnMeasure = new MeasureButton(measureSettingsPath(), ToolBar1);
+    tbtnMeasure = new MeasureButton(windowSettingsPath(), ToolBar1);
     tbtnMeasure->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
     tbtnMeasure->setMinimumSize(53, 53);
     tbtnMeasure->setAutoRaise(true);
@@ -180,6 +183,8 @@ void TfrmDirweight::createStatusPanel()
     sbtnCancel->setFixedSize(65, 21);
     sbtnCancel->setFlat(true);
     sbtnCancel->setFont(arial(11));
+    // The window shows the busy cursor while it measures; Cancel is what can still be clicked.
+    sbtnCancel->setCursor(Qt::ArrowCursor);
 
     auto *rows = new QVBoxLayout(panStatus);
     rows->setContentsMargins(8, 4, 4, 4);

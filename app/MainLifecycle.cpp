@@ -1,21 +1,29 @@
+#include "app/FolderModel.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
+#include "app/MenuKeys.h"
+#include "app/WindowPlacement.h"
 #include "controls/BarGraph.h"
 #include "dialogs/Version.h"
 #include "platform/DirReader.h"
 #include "platform/LastFunctionName.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QHelpEvent>
 #include <QPushButton>
 #include <QShortcut>
+#include <QSocketNotifier>
+#include <QSplitter>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <cstdio>
 
@@ -23,8 +31,11 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     : QWidget(parent)
 {
     createComponents();
+    restoreWindowPlacement(*this, *Splitter1);
     connectHandlers();
     FormCreate(arguments);
+    // The first thing to do is to choose a folder; after a scan the focus comes back here.
+    ShellTreeView1->setFocus();
 }
 
 void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
@@ -51,6 +62,10 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
         FWorkingPath = first;
         ShellTreeView1->expandSelected();
         tmrParamExecute->start();
+    } else if (!arguments.empty()) {
+        // The window opens all the same; a mistyped name should not look like an empty folder.
+        std::fprintf(stderr, "dirweight: %s: no such folder\n", arguments.front().c_str());
+        std::fflush(stderr);
     }
 }
 
@@ -62,6 +77,12 @@ TfrmDirweight::~TfrmDirweight()
 void TfrmDirweight::connectHandlers()
 {
     connect(ShellTreeView1, &QAbstractItemView::doubleClicked, this, [this] { run([this] { ShellTreeView1DblClick(); }); });
+    connect(ShellTreeView1, &FolderTree::folderChosen, this, [this] { run([this] { ShellTreeView1DblClick(); }); });
+    connect(ShellTreeView1->folderModel(), &FolderModel::followingStopped, this, [this] {
+        lblStatusNote->setText(QStringLiteral("The folder tree can no longer follow changes on disk: the system "
+                                              "refused to watch more folders."));
+        lblStatusNote->show();
+    });
     connect(sbtnCancel, &QPushButton::clicked, this, [this] { run([this] { sbtnCancelClick(); }); });
     connect(tmrParamExecute, &QTimer::timeout, this, [this] { run([this] { tmrParamExecuteTimer(); }); });
     connect(tbtnBack, &QToolButton::clicked, this, [this] { run([this] { tbtnBackClick(); }); });
@@ -86,15 +107,26 @@ void TfrmDirweight::connectHandlers()
             whenIdle(&TfrmDirweight::tbtnBackClick));
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
             whenIdle(&TfrmDirweight::tbtnRefreshClick));
+    connect(new QShortcut(QKeySequence(Qt::Key_Backspace), this), &QShortcut::activated, this,
+            whenIdle(&TfrmDirweight::tbtnBackClick));
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
+        if (panStatus->isVisible())
+            run([this] { sbtnCancelClick(); });
+    });
+    for (QToolButton *button : {tbtnFileFilter, tbtnBack})
+        openMenuFromKeys(*button);
     qApp->installEventFilter(this);
 }
 
 bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
 {
+    if (event->type() == QEvent::ToolTip)
+        return showLastingHint(watched, static_cast<QHelpEvent *>(event));
     if (event->type() != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
     if (watched == Image1) {
-        run([this] { Image1Click(); });
+        if (static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton)
+            run([this] { Image1Click(); });
         return true;
     }
     // The mouse's back button goes back wherever it is pressed in this window, a bar included.
@@ -107,16 +139,32 @@ bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+bool TfrmDirweight::showLastingHint(QObject *watched, QHelpEvent *event)
+{
+    // Qt hides a hint after some seconds; ours stay while the mouse rests on their control.
+    auto *widget = qobject_cast<QWidget *>(watched);
+    if (!widget || widget->window() != this || widget->toolTip().isEmpty())
+        return false;
+    QToolTip::showText(event->globalPos(), widget->toolTip(), widget, {}, 2147483647);
+    return true;
+}
+
 void TfrmDirweight::closeEvent(QCloseEvent *event)
 {
     if (!filtersLetClose()) {
         event->ignore();
         return;
     }
+    saveWindowPlacement(*this, *Splitter1);
+    stopForClose();
+    event->accept();
+}
+
+void TfrmDirweight::stopForClose()
+{
     // A scan in progress stops, so the program ends promptly.
     m_engine.FCancelScan = true;
     m_closed = true;
-    event->accept();
 }
 
 bool TfrmDirweight::filtersLetClose()
@@ -132,11 +180,50 @@ bool TfrmDirweight::filtersLetClose()
             return false;
         }
         // Failed twice: the user can always quit, and the list can still be recovered from here.
-        const QByteArray text = filterText(FFilters);
-        std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
-        std::fflush(stderr);
+        writeFiltersToStderr();
         return true;
     }
+}
+
+void TfrmDirweight::writeFiltersToStderr() const
+{
+    const QByteArray text = filterText(FFilters);
+    std::fwrite(text.constData(), 1, static_cast<std::size_t>(text.size()), stderr);
+    std::fflush(stderr);
+}
+
+void TfrmDirweight::endOnTerminationSignals()
+{
+    auto *watcher = new QSocketNotifier(platform::catchTerminationSignals(), QSocketNotifier::Read, this);
+    connect(watcher, &QSocketNotifier::activated, this, [this] {
+        if (const int signal = platform::takeTerminationSignal())
+            closeOnSignal(signal);
+    });
+}
+
+void TfrmDirweight::closeOnSignal(int signal)
+{
+    if (m_endingSignal != 0)
+        return;
+    m_endingSignal = signal;
+    try {
+        FormClose();
+    } catch (const std::exception &e) {
+        // No one may be there to answer a dialog: the reason and the list go to stderr.
+        std::fprintf(stderr, "dirweight: %s\n", e.what());
+        writeFiltersToStderr();
+    } catch (...) {
+        writeFiltersToStderr();
+    }
+    stopForClose();
+    // Also ends a dialog's loop, so a modal dialog open at the time holds nothing up.
+    QCoreApplication::exit(128 + signal);
+}
+
+void TfrmDirweight::endAsSignalled() const
+{
+    if (m_endingSignal != 0)
+        platform::endBySignal(m_endingSignal);
 }
 
 void TfrmDirweight::FormClose()

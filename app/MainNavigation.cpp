@@ -11,6 +11,21 @@
 #include <QToolButton>
 #include <QUrl>
 
+namespace {
+
+// Made from the path's bytes where text cannot carry them: a name that is not UTF-8 would
+// otherwise reach the file manager as U+FFFD, a folder that does not exist.
+QUrl folderUrl(const std::string &path)
+{
+    const QByteArray bytes = QByteArray::fromStdString(path);
+    const QString text = QFile::decodeName(bytes);
+    if (QFile::encodeName(text) == bytes)
+        return QUrl::fromLocalFile(text);
+    return QUrl::fromEncoded("file://" + bytes.toPercentEncoding("/"), QUrl::StrictMode);
+}
+
+} // namespace
+
 void TfrmDirweight::actAddWorkingPathToHistoryExecute()
 {
     LastFunctionName = "actAddWorkingPathToHistoryExecute";
@@ -93,7 +108,7 @@ void TfrmDirweight::actExploreExecute()
 {
     LastFunctionName = "actExploreExecute";
     if (!FWorkingPath.empty())
-        QDesktopServices::openUrl(QUrl::fromLocalFile(QFile::decodeName(QByteArray::fromStdString(FWorkingPath))));
+        QDesktopServices::openUrl(folderUrl(FWorkingPath));
 }
 
 void TfrmDirweight::tbtnRefreshClick()

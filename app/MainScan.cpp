@@ -1,5 +1,6 @@
 #include "app/FolderTree.h"
 #include "app/Main.h"
+#include "app/ScanMarks.h"
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
 #include "engine/Scan.h"
@@ -7,38 +8,41 @@
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
-#include <QApplication>
+#include <QPointer>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+
 namespace {
 
-// Puts the window back into its idle state however a scan ends.
+// Puts the window back into its idle state however a scan ends, the focus where it was.
 class IdleOnExit {
 public:
-    IdleOnExit(QWidget &tree, QWidget &scrollBox, QWidget &toolBar, QToolButton &back)
-        : m_tree(tree), m_scrollBox(scrollBox), m_toolBar(toolBar), m_back(back)
+    explicit IdleOnExit(TfrmDirweight &window)
+        : m_window(window), m_focus(window.focusWidget())
     {
     }
     ~IdleOnExit()
     {
-        QApplication::restoreOverrideCursor();
-        m_tree.setEnabled(true);
-        m_scrollBox.setEnabled(true);
-        m_scrollBox.repaint();
-        m_toolBar.setEnabled(true);
-        m_back.setDown(false);
+        m_window.unsetCursor();
+        m_window.ShellTreeView1->setEnabled(true);
+        m_window.ScrollBox1->setEnabled(true);
+        m_window.ScrollBox1->repaint();
+        m_window.ToolBar1->setEnabled(true);
+        m_window.tbtnBack->setDown(false);
+        if (m_focus && m_focus->isEnabled() && m_focus->isVisible())
+            m_focus->setFocus(Qt::OtherFocusReason);
     }
     IdleOnExit(const IdleOnExit &) = delete;
     IdleOnExit &operator=(const IdleOnExit &) = delete;
 
 private:
-    QWidget &m_tree;
-    QWidget &m_scrollBox;
-    QWidget &m_toolBar;
-    QToolButton &m_back;
+    TfrmDirweight &m_window;
+    // Disabling the controls moves the focus on; it goes back once they are enabled.
+    QPointer<QWidget> m_focus;
 };
 
 } // namespace
@@ -57,11 +61,12 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
     LastFunctionName = "RefreshForFolder";
     if (m_closed)
         return;
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    const IdleOnExit idle(*this);
+    // The window's cursor, not the application's: Cancel keeps the arrow.
+    setCursor(Qt::WaitCursor);
     ShellTreeView1->setEnabled(false);
     ScrollBox1->setEnabled(false);
     ToolBar1->setEnabled(false);
-    const IdleOnExit idle(*ShellTreeView1, *ScrollBox1, *ToolBar1, *tbtnBack);
     if (!platform::isExistingFolder(Path.c_str()))
         return;
     try {
@@ -85,15 +90,25 @@ ScanResult TfrmDirweight::scanFolder(const std::string &path, bool useCache, con
 
 void TfrmDirweight::showScanResult(const ScanResult &result)
 {
-    BarGraph1->Title = result.title;
+    BarGraph1->Title = markedTitle(result);
     BarGraph1->ClearBars();
+    // The size texts end in a right-aligned column 100 pixels in, or further when one is wider:
+    // a size is never cut at the bar's left edge.
+    std::vector<int> widths;
+    widths.reserve(result.bars.size());
+    int column = 100;
     for (const ScanBar &bar : result.bars) {
+        widths.push_back(BarGraph1->labelWidth(bar.sizeColumn));
+        column = std::max(column, widths.back());
+    }
+    for (std::size_t i = 0; i < result.bars.size(); ++i) {
         // A close request while many bars are made ends the showing: the window is going.
         platform::pumpEvents();
         if (m_engine.FCancelScan)
             break;
-        BarGraph1->AddBar(bar.label, 100 - BarGraph1->labelWidth(bar.sizeColumn), bar.value,
-                          QByteArray::fromStdString(bar.stringData), QString(), nullptr);
+        const ScanBar &bar = result.bars[i];
+        BarGraph1->AddBar(markedBarLabel(bar), column - widths[i], bar.value, QByteArray::fromStdString(bar.stringData),
+                          unreadableHint(bar), nullptr);
     }
 }
 

@@ -1,25 +1,17 @@
 #include "app/MeasureSettings.h"
 
-#include "engine/FilterList.h"
-
-#include <QFileInfo>
 #include <QSettings>
 
 #include <stdexcept>
 
 namespace {
 
-const QString OneFileSystem = QStringLiteral("Measure/OneFileSystem");
-const QString Skip = QStringLiteral("Measure/Skip");
-const QString DiskUsage = QStringLiteral("Measure/DiskUsage");
-const QString LinksOnce = QStringLiteral("Measure/LinksOnce");
+const QString OneFileSystem = QStringLiteral("measure/oneFileSystem");
+const QString Skip = QStringLiteral("measure/skip");
+const QString DiskUsage = QStringLiteral("measure/diskUsage");
+const QString LinksOnce = QStringLiteral("measure/linksOnce");
 
 } // namespace
-
-QString measureSettingsPath()
-{
-    return QFileInfo(filterFilePath()).absolutePath() + QStringLiteral("/DirweightSettings.ini");
-}
 
 MeasureOptions loadMeasureOptions(const QString &path)
 {

@@ -4,9 +4,8 @@
 
 #include <QString>
 
-// The measuring options are kept in a settings file of their own beside the filter file, so the
-// filter file's format stays as it is.
-QString measureSettingsPath();
+// The measuring options are kept in the window's settings file (see windowSettingsPath()), not
+// in the filter file, whose format stays as it is.
 
 // The options saved at path; the defaults where nothing (or nothing readable) is saved.
 MeasureOptions loadMeasureOptions(const QString &path);

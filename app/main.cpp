@@ -81,9 +81,11 @@ int main(int argc, char **argv)
     if (threads)
         window.m_engine.setThreadCount(*threads);
     app.onException = [&window](std::exception_ptr failure) { window.ApplicationEvents1Exception(failure); };
+    window.endOnTerminationSignals();
     window.show();
     const int status = DirweightApplication::exec();
     app.onException = nullptr;
     platform::setPumpHook({});
+    window.endAsSignalled();
     return status;
 }

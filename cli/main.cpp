@@ -2,6 +2,7 @@
 #include "cli/ReportOutput.h"
 #include "cli/TerminalText.h"
 #include "engine/ActiveFilter.h"
+#include "engine/FilterFile.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
 #include "platform/DirReader.h"

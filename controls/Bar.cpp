@@ -20,6 +20,17 @@ void drawFrame(QPainter &painter, const QRect &rect, const QColor &colour)
     painter.fillRect(QRect(rect.right(), rect.top(), 1, rect.height()), colour);
 }
 
+void drawTextIn(QPainter &painter, const QRect &clip, const QPoint &at, const QString &text, const QColor &colour)
+{
+    if (clip.isEmpty())
+        return;
+    painter.save();
+    painter.setClipRect(clip, Qt::IntersectClip);
+    painter.setPen(colour);
+    painter.drawText(at, text);
+    painter.restore();
+}
+
 } // namespace
 
 TBar::TBar(TBarGraph *graph)
@@ -64,9 +75,13 @@ void TBar::Paint(QPainter &painter, const QRect &client)
     m_canvasFont.setBold(hasFocus());
     m_canvasFont.setUnderline(hasFocus());
     painter.setFont(m_canvasFont);
-    painter.setPen(FGraph->palette().color(QPalette::WindowText));
     const QFontMetrics metrics = painter.fontMetrics();
     const int top = labelTop(client.height(), std::abs(metrics.height()));
-    painter.drawText(QPoint(client.left() + XOffset, client.top() + top + metrics.ascent()), BarLabel);
+    const QPoint at(client.left() + XOffset, client.top() + top + metrics.ascent());
+    // Over the light gradient the label is dark in any theme; past it, it takes the text colour
+    // of the base the graph stands on.
+    const QRect pastBar(painted.right() + 1, client.top(), client.right() - painted.right(), client.height());
+    drawTextIn(painter, pastBar, at, BarLabel, FGraph->palette().color(QPalette::Text));
+    drawTextIn(painter, painted, at, BarLabel, Qt::black);
     painter.restore();
 }

@@ -5,10 +5,12 @@
 
 #include <QFontMetrics>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
 #include <QScopedValueRollback>
+#include <QScrollArea>
 #include <QToolTip>
 
 #include <algorithm>
@@ -23,6 +25,9 @@ constexpr int InitialCanvasFontHeight = -11;
 constexpr long double TitleFontGrowth = 1.2L;
 
 const QColor BarColour(166, 202, 240);
+
+// A hint stays while the mouse rests on its bar.
+constexpr int HintShownMs = 2147483647;
 
 } // namespace
 
@@ -58,6 +63,8 @@ TBarGraph::TBarGraph(QWidget *parent)
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
     // Mouse moves are raised with no button held, too.
     setMouseTracking(true);
+    // Tab reaches the bars, and a click focuses the bar it lands on.
+    setFocusPolicy(Qt::StrongFocus);
 }
 
 TBarGraph::~TBarGraph()
@@ -185,12 +192,14 @@ void TBarGraph::paintTitle(QPainter &painter, const QRect &client)
     painter.save();
     painter.setClipRect(client, Qt::IntersectClip);
     painter.setFont(m_canvasFont);
-    painter.setPen(palette().color(QPalette::WindowText));
+    // The graph stands on its parent's base colour, white in a light theme.
+    painter.setPen(palette().color(QPalette::Text));
+    const QColor cell = palette().color(QPalette::Base);
     const QFontMetrics metrics = painter.fontMetrics();
     int y = Margin / 2;
     for (const QString &line : Title) {
         const QPoint topLeft(client.left() + Margin, client.top() + y);
-        painter.fillRect(QRect(topLeft, QSize(metrics.horizontalAdvance(line), metrics.height())), Qt::white);
+        painter.fillRect(QRect(topLeft, QSize(metrics.horizontalAdvance(line), metrics.height())), cell);
         painter.drawText(topLeft + QPoint(0, metrics.ascent()), line);
         y += metrics.height();
     }
@@ -255,7 +264,7 @@ bool TBarGraph::event(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     const TBar *bar = barAt(help->pos());
     if (bar && !bar->m_hint.isEmpty()) {
-        QToolTip::showText(help->globalPos(), bar->m_hint, this, bar->m_geometry);
+        QToolTip::showText(help->globalPos(), bar->m_hint, this, bar->m_geometry, HintShownMs);
     } else {
         QToolTip::hideText();
         event->ignore();
@@ -312,6 +321,7 @@ void TBarGraph::mousePressEvent(QMouseEvent *event)
     TBar *bar = grabOnPress(event);
     if (!bar)
         return;
+    m_focusBar = bar;
     if (event->button() == Qt::LeftButton)
         m_clicked = true;
     raiseMouseDown(bar, event);
@@ -360,12 +370,82 @@ void TBarGraph::focusBar(TBar *bar)
     update();
 }
 
-void TBarGraph::focusInEvent(QFocusEvent *)
+void TBarGraph::focusInEvent(QFocusEvent *event)
 {
+    if (!m_focusBar && FBars.Count() > 0) {
+        m_focusBar = FBars[0];
+        // A click focuses the bar it lands on; the keys find the first bar in view.
+        if (event->reason() == Qt::TabFocusReason || event->reason() == Qt::BacktabFocusReason)
+            scrollToBar(m_focusBar);
+    }
     update();
 }
 
 void TBarGraph::focusOutEvent(QFocusEvent *)
 {
+    update();
+}
+
+TBar *TBarGraph::barForKey(int key) const
+{
+    const std::vector<TBar *> &bars = FBars.items();
+    if (bars.empty())
+        return nullptr;
+    const auto at = std::find(bars.begin(), bars.end(), m_focusBar);
+    const int current = at == bars.end() ? 0 : static_cast<int>(at - bars.begin());
+    const int last = static_cast<int>(bars.size()) - 1;
+    const int page = std::max(1, visibleRegion().boundingRect().height() / std::max(1, m_barPitch) - 1);
+    int next = current;
+    switch (key) {
+    case Qt::Key_Up: next = current - 1; break;
+    case Qt::Key_Down: next = current + 1; break;
+    case Qt::Key_PageUp: next = current - page; break;
+    case Qt::Key_PageDown: next = current + page; break;
+    case Qt::Key_Home: next = 0; break;
+    case Qt::Key_End: next = last; break;
+    default: return nullptr;
+    }
+    return bars[static_cast<std::size_t>(std::clamp(next, 0, last))];
+}
+
+void TBarGraph::scrollToBar(const TBar *bar)
+{
+    if (FLayoutDirty)
+        CalculateLayout();
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(up);
+        if (!area || area->widget() != this)
+            continue;
+        const QRect bounds = bar->m_geometry;
+        area->ensureVisible(bounds.left(), bounds.center().y(), 0, bounds.height() / 2 + BarSpacing);
+        return;
+    }
+}
+
+void TBarGraph::raiseKeyboardClick(TBar *bar)
+{
+    const Dispatch dispatch(*this);
+    const QPoint centre = bar->rect().center();
+    if (bar->m_onMouseDown)
+        bar->m_onMouseDown(bar, Qt::NoButton, Qt::NoModifier, centre.x(), centre.y());
+    // A handler that cleared the bars has taken this one's focus away with them.
+    if (m_focusBar == bar && bar->m_onClick)
+        bar->m_onClick(bar);
+}
+
+void TBarGraph::keyPressEvent(QKeyEvent *event)
+{
+    if ((event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) && m_focusBar) {
+        raiseKeyboardClick(m_focusBar);
+        return;
+    }
+    const bool plain = (event->modifiers() & ~Qt::KeypadModifier) == Qt::KeyboardModifiers();
+    TBar *next = plain ? barForKey(event->key()) : nullptr;
+    if (!next) {
+        QWidget::keyPressEvent(event);
+        return;
+    }
+    m_focusBar = next;
+    scrollToBar(next);
     update();
 }

@@ -82,6 +82,9 @@ public:
     // The bar under pos, in the graph's pixels, as the last layout placed it; null for none.
     TBar *barAt(const QPoint &pos) const;
 
+    // The bar that has, or gets, the input focus when the graph has it; null without bars.
+    TBar *focusedBar() const { return m_focusBar; }
+
     // The size the last layout asked for; the vertical policy is fixed, so a resizable scroll
     // area keeps the graph's own height and holds only its width.
     QSize sizeHint() const override;
@@ -97,6 +100,7 @@ protected:
     void leaveEvent(QEvent *event) override;
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
 
 private:
     friend class TBar;
@@ -110,6 +114,11 @@ private:
     TBar *grabOnPress(const QMouseEvent *event);
     void raiseMouseDown(TBar *bar, const QMouseEvent *event);
     void showHandOver(const TBar *bar);
+    // The bar a key moves the focus to, or null when the key moves nothing.
+    TBar *barForKey(int key) const;
+    void scrollToBar(const TBar *bar);
+    // Raises what a click raises: the mouse-down, then the click while the bar still stands.
+    void raiseKeyboardClick(TBar *bar);
 
     double FMaxValue = 0.0;
     bool FMaxValueDirty = true;

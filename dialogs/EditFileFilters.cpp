@@ -3,6 +3,7 @@
 #include "dialogs/FilterEntry.h"
 #include "dialogs/FilterListCheck.h"
 #include "dialogs/FilterNameDelegate.h"
+#include "engine/FilterList.h"
 
 #include <QAction>
 #include <QHBoxLayout>
@@ -16,10 +17,8 @@
 
 namespace {
 
-constexpr int kNameColumn = 0;
-constexpr int kPatternsColumn = 1;
-// The entry's bytes as loaded, kept with its name cell so an untouched row is written back as
-// it was even where decoding lost something.
+// The entry's bytes as loaded, kept with its name cell so that a cell left as it was is written
+// back with its bytes even where decoding lost something.
 constexpr int kLoadedEntryRole = Qt::UserRole;
 
 QString cellText(const QTableWidget &grid, int row, int column)
@@ -164,14 +163,13 @@ void TfrmEditFileFilters::setFilters(const std::vector<std::string> &entries)
     const QSignalBlocker quiet(ValueListEditor1);
     ValueListEditor1->setRowCount(0);
     for (const std::string &entry : entries) {
-        const QByteArray bytes(entry.data(), static_cast<qsizetype>(entry.size()));
-        const FilterEntryText text = splitFilterEntry(bytes);
         const int row = ValueListEditor1->rowCount();
         ValueListEditor1->insertRow(row);
-        auto *name = new QTableWidgetItem(text.name);
-        name->setData(kLoadedEntryRole, bytes);
+        auto *name = new QTableWidgetItem(cellTextOf(loadedCellBytes(entry, kNameColumn)));
+        name->setData(kLoadedEntryRole, QByteArray(entry.data(), static_cast<qsizetype>(entry.size())));
         ValueListEditor1->setItem(row, kNameColumn, name);
-        ValueListEditor1->setItem(row, kPatternsColumn, new QTableWidgetItem(text.patterns));
+        auto *patterns = new QTableWidgetItem(cellTextOf(loadedCellBytes(entry, kPatternsColumn)));
+        ValueListEditor1->setItem(row, kPatternsColumn, patterns);
     }
     ValueListEditor1->setCurrentCell(entries.empty() ? -1 : 0, kNameColumn);
     actDeleteFilter->setEnabled(!entries.empty());
@@ -182,20 +180,13 @@ std::vector<std::string> TfrmEditFileFilters::filters() const
 {
     std::vector<std::string> entries;
     for (int row = 0; row < ValueListEditor1->rowCount(); ++row) {
-        const QString name = cellText(*ValueListEditor1, row, kNameColumn);
-        const QString patterns = cellText(*ValueListEditor1, row, kPatternsColumn);
-        const QVariant loaded = loadedEntry(row);
-        if (loaded.isValid()) {
-            const QByteArray bytes = loaded.toByteArray();
-            const FilterEntryText text = splitFilterEntry(bytes);
-            if (text.name == name && text.patterns == patterns) {
-                entries.emplace_back(bytes.constData(), static_cast<std::size_t>(bytes.size()));
-                continue;
-            }
-        } else if (isDropped(row)) {
+        if (isDropped(row))
             continue;
-        }
-        entries.push_back(joinFilterEntry(name, patterns));
+        const QVariant loaded = loadedEntry(row);
+        if (loaded.isValid() && isAsLoaded(row, kNameColumn) && isAsLoaded(row, kPatternsColumn))
+            entries.push_back(loaded.toByteArray().toStdString());
+        else
+            entries.push_back(makeFilterEntry(cellBytes(row, kNameColumn), cellBytes(row, kPatternsColumn)));
     }
     return entries;
 }
@@ -223,6 +214,23 @@ QString TfrmEditFileFilters::nameAt(int row) const
     return cellText(*ValueListEditor1, row, kNameColumn);
 }
 
+std::string TfrmEditFileFilters::cellBytes(int row, int column) const
+{
+    const QVariant loaded = loadedEntry(row);
+    if (loaded.isValid() && isAsLoaded(row, column))
+        return std::string(loadedCellBytes(loaded.toByteArray().toStdString(), column));
+    return bytesOfCellText(cellText(*ValueListEditor1, row, column));
+}
+
+bool TfrmEditFileFilters::isAsLoaded(int row, int column) const
+{
+    const QVariant loaded = loadedEntry(row);
+    if (!loaded.isValid())
+        return false;
+    const std::string entry = loaded.toByteArray().toStdString();
+    return cellTextOf(loadedCellBytes(entry, column)) == cellText(*ValueListEditor1, row, column);
+}
+
 QVariant TfrmEditFileFilters::loadedEntry(int row) const
 {
     const QTableWidgetItem *name = ValueListEditor1->item(row, kNameColumn);
@@ -237,12 +245,14 @@ bool TfrmEditFileFilters::isDropped(int row) const
 
 QString TfrmEditFileFilters::whyNameRefused(int row, const QString &name) const
 {
-    if (const QString reason = whyCellTextRefused(name); !reason.isEmpty())
+    const bool hasPatterns = !cellText(*ValueListEditor1, row, kPatternsColumn).isEmpty();
+    if (const QString reason = whyNameTextRefused(name, hasPatterns); !reason.isEmpty())
         return reason;
-    if (name.contains(QLatin1Char('=')))
-        return tr("A filter name cannot contain \"=\": it separates the name from the patterns.");
+    const std::string bytes = bytesOfCellText(name);
+    if (bytes.empty())
+        return {};
     for (int other = 0; other < ValueListEditor1->rowCount(); ++other) {
-        if (other != row && QString::compare(nameAt(other), name, Qt::CaseInsensitive) == 0)
+        if (other != row && sameFilterName(cellBytes(other, kNameColumn), bytes))
             return tr("Filter %1 is already named \"%2\"; names must differ in more than letter case.")
                 .arg(other + 1)
                 .arg(nameAt(other));
@@ -250,19 +260,19 @@ QString TfrmEditFileFilters::whyNameRefused(int row, const QString &name) const
     return {};
 }
 
-QString TfrmEditFileFilters::whyListRefused() const
+FilterRowsProblem TfrmEditFileFilters::whyListRefused() const
 {
     std::vector<FilterRow> rows;
     for (int row = 0; row < ValueListEditor1->rowCount(); ++row) {
         if (!isDropped(row))
-            rows.push_back({row + 1, nameAt(row), cellText(*ValueListEditor1, row, kPatternsColumn)});
+            rows.push_back({row + 1, cellBytes(row, kNameColumn), cellBytes(row, kPatternsColumn)});
     }
     return whyFilterRowsRefused(rows);
 }
 
 void TfrmEditFileFilters::noteListProblems()
 {
-    showMessage(whyListRefused());
+    showMessage(whyListRefused().reason);
 }
 
 void TfrmEditFileFilters::acceptIfKeepable()
@@ -273,10 +283,15 @@ void TfrmEditFileFilters::acceptIfKeepable()
         if (delegate && !delegate->commitEditor(editor))
             return;
     }
-    const QString reason = whyListRefused();
-    showMessage(reason);
-    if (reason.isEmpty())
+    const FilterRowsProblem problem = whyListRefused();
+    showMessage(problem.reason);
+    if (problem.reason.isEmpty()) {
         accept();
+        return;
+    }
+    // The cursor goes where the change is needed, so what is typed next mends it.
+    ValueListEditor1->setCurrentCell(problem.number - 1, problem.column);
+    ValueListEditor1->setFocus();
 }
 
 void TfrmEditFileFilters::showMessage(const QString &text)

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+struct FilterRowsProblem;
 class QAction;
 class QLabel;
 class QPushButton;
@@ -13,9 +14,11 @@ class QToolButton;
 
 // The filter editor: one grid row per Name=Patterns entry, rows added and deleted by the Add and
 // Delete buttons, the Insert and Delete keys and the grid's context menu. A new name must be free
-// of "=" and not used by another row (letter case not regarded), and no cell may hold a line
-// break or NUL; a refused text is explained in lblMessage at once. OK takes only a list the
-// filter file can keep (see FilterListCheck.h); until then lblMessage says what stands in the way.
+// of "=", not look like patterns in a row without any, and not be taken by the engine for
+// another row's (letter case not regarded); no cell may hold a line break. A refused text is
+// explained in lblMessage at once and its editor stays open. OK takes only a list the filter file
+// can keep (see FilterListCheck.h); until then lblMessage says what stands in the way and the
+// cursor goes to the cell that must change.
 class TfrmEditFileFilters : public QDialog {
     Q_OBJECT
 public:
@@ -27,7 +30,8 @@ public:
     void setFilters(const std::vector<std::string> &entries);
 
     // One Name=Patterns entry per row in grid order. A loaded row left as it was comes back
-    // byte for byte; a row added and left blank is dropped.
+    // byte for byte, and so does a loaded name or patterns cell left as it was while the other
+    // changed; a row added and left blank is dropped.
     std::vector<std::string> filters() const;
 
     QTableWidget *ValueListEditor1;
@@ -47,11 +51,14 @@ private:
     void addFilterRow();
     void deleteFilterRow();
     QString nameAt(int row) const;
+    // The bytes a cell stands for: the loaded ones while it shows them, else its text's.
+    std::string cellBytes(int row, int column) const;
+    bool isAsLoaded(int row, int column) const;
     QVariant loadedEntry(int row) const;
     // A row added and left blank, which filters() leaves out.
     bool isDropped(int row) const;
     QString whyNameRefused(int row, const QString &name) const;
-    QString whyListRefused() const;
+    FilterRowsProblem whyListRefused() const;
     void noteListProblems();
     void acceptIfKeepable();
     void showMessage(const QString &text);

@@ -1,16 +1,22 @@
 #include "dialogs/FilterEntry.h"
 
+#include "engine/FilterList.h"
+
 #include <QFile>
 
-FilterEntryText splitFilterEntry(const QByteArray &entry)
+std::string_view loadedCellBytes(std::string_view entry, int column)
 {
-    const qsizetype separator = entry.indexOf('=');
-    if (separator < 0)
-        return {QString(), QFile::decodeName(entry)};
-    return {QFile::decodeName(entry.left(separator)), QFile::decodeName(entry.mid(separator + 1))};
+    if (column == kNameColumn)
+        return FilterName(entry);
+    return hasFilterName(entry) ? filterPatterns(entry) : entry;
 }
 
-std::string joinFilterEntry(const QString &name, const QString &patterns)
+QString cellTextOf(std::string_view bytes)
 {
-    return (QFile::encodeName(name) + '=' + QFile::encodeName(patterns)).toStdString();
+    return QFile::decodeName(QByteArray(bytes.data(), static_cast<qsizetype>(bytes.size())));
+}
+
+std::string bytesOfCellText(const QString &text)
+{
+    return QFile::encodeName(text).toStdString();
 }

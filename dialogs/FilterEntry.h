@@ -1,18 +1,17 @@
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 
 #include <string>
+#include <string_view>
 
-// One Name=Patterns entry as the editor shows it.
-struct FilterEntryText {
-    QString name;
-    QString patterns;
-};
+// The editor's two columns of a Name=Patterns entry.
+enum FilterColumn { kNameColumn = 0, kPatternsColumn = 1 };
 
-// The name is the text before the first "=", the patterns all after it. An entry without "="
-// has an empty name and shows its whole text as patterns, so nothing of it is hidden.
-FilterEntryText splitFilterEntry(const QByteArray &entry);
+// The bytes a loaded entry shows in a column, split as the engine splits it, except that an
+// entry without "=" shows its whole text as patterns, so nothing of it is hidden.
+std::string_view loadedCellBytes(std::string_view entry, int column);
 
-std::string joinFilterEntry(const QString &name, const QString &patterns);
+// A cell's text for bytes, and the bytes written for a text the user typed.
+QString cellTextOf(std::string_view bytes);
+std::string bytesOfCellText(const QString &text);

@@ -1,7 +1,12 @@
 #include "dialogs/FilterListCheck.h"
 
+#include "dialogs/FilterEntry.h"
+#include "engine/FilterList.h"
+
 #include <QCoreApplication>
-#include <QHash>
+
+#include <string_view>
+#include <unordered_map>
 
 namespace {
 
@@ -10,38 +15,58 @@ QString tr(const char *text)
     return QCoreApplication::translate("TfrmEditFileFilters", text);
 }
 
+bool holdsLineBreak(std::string_view bytes)
+{
+    return bytes.find_first_of("\r\n") != std::string_view::npos;
+}
+
+QString lineBreakRefused()
+{
+    return tr("A filter cannot contain a line break: the filter file keeps one filter a line.");
+}
+
 } // namespace
 
 QString whyCellTextRefused(const QString &text)
 {
-    for (const QChar c : text) {
-        if (c == QLatin1Char('\r') || c == QLatin1Char('\n'))
-            return tr("A filter cannot contain a line break: the filter file keeps one filter a line.");
-        if (c == QChar(0))
-            return tr("A filter cannot contain a NUL character: the filter file ends at it.");
-    }
+    return text.contains(QLatin1Char('\r')) || text.contains(QLatin1Char('\n')) ? lineBreakRefused() : QString();
+}
+
+QString whyNameTextRefused(const QString &name, bool rowHasPatterns)
+{
+    if (const QString reason = whyCellTextRefused(name); !reason.isEmpty())
+        return reason;
+    if (name.contains(QLatin1Char('=')))
+        return tr("A filter name cannot contain \"=\": it separates the name from the patterns.");
+    if (!rowHasPatterns && (name.contains(QLatin1Char('*')) || name.contains(QLatin1Char('?'))))
+        return tr("\"%1\" looks like patterns: type the filter's name here and its patterns in the Filter column.")
+            .arg(name);
     return {};
 }
 
-QString whyFilterRowsRefused(const std::vector<FilterRow> &rows)
+FilterRowsProblem whyFilterRowsRefused(const std::vector<FilterRow> &rows)
 {
-    QHash<QString, const FilterRow *> byName;
-    byName.reserve(static_cast<qsizetype>(rows.size()));
+    std::unordered_map<std::string, const FilterRow *> byName;
+    byName.reserve(rows.size());
     for (const FilterRow &row : rows) {
-        QString reason = whyCellTextRefused(row.name);
-        if (reason.isEmpty())
-            reason = whyCellTextRefused(row.patterns);
-        if (!reason.isEmpty())
-            return tr("Filter %1: %2").arg(row.number).arg(reason);
-        if (row.name.isEmpty() && !row.patterns.isEmpty())
-            return tr("Filter %1 has patterns but no name; give it a name or delete it.").arg(row.number);
-        const FilterRow *&first = byName[row.name.toCaseFolded()];
+        if (holdsLineBreak(row.name) || holdsLineBreak(row.patterns)) {
+            const int column = holdsLineBreak(row.name) ? kNameColumn : kPatternsColumn;
+            return {tr("Filter %1: %2").arg(row.number).arg(lineBreakRefused()), row.number, column};
+        }
+        if (row.name.empty()) {
+            if (row.patterns.empty())
+                continue;
+            return {tr("Filter %1 has patterns but no name; give it a name or delete it.").arg(row.number),
+                    row.number, kNameColumn};
+        }
+        const FilterRow *&first = byName[filterNameKey(row.name)];
         if (first)
-            return tr("Filters %1 and %2 are both named \"%3\"; choosing either uses the patterns of the first. "
-                      "Rename one of them.")
-                .arg(first->number)
-                .arg(row.number)
-                .arg(row.name);
+            return {tr("Filters %1 and %2 are both named \"%3\"; choosing either uses the patterns of the first. "
+                       "Rename one of them.")
+                        .arg(first->number)
+                        .arg(row.number)
+                        .arg(cellTextOf(row.name)),
+                    row.number, kNameColumn};
         first = &row;
     }
     return {};

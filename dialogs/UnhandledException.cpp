@@ -79,6 +79,8 @@ TfrmError::TfrmError(QWidget *parent)
     btnSubmitBug->setObjectName(QStringLiteral("btnSubmitBug"));
     btnSubmitBug->setGeometry(148, 236, 112, 25);
     btnSubmitBug->setFocusPolicy(Qt::ClickFocus);
+    // Not the dialog's default: Return in the report must not open the forum and close it.
+    btnSubmitBug->setAutoDefault(false);
     connect(btnSubmitBug, &QPushButton::clicked, this, &TfrmError::btnSubmitBugClick);
 }
 

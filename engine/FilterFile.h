@@ -7,6 +7,19 @@
 
 #include <optional>
 
+// Where the filters are kept: DirweightFilters.txt in the user's configuration folder.
+QString filterFilePath();
+
+// The largest filter file read: far more filters than anyone keeps, and a file that a text
+// editor mangled into millions of lines is refused instead of holding up the start.
+constexpr qint64 kFilterFileMaxSize = 16 * 1024 * 1024;
+
+// Reads the filter file; a missing file gives no entries. Throws when it exists but cannot be
+// read, is not a regular file or is larger than kFilterFileMaxSize.
+FilterEntries loadFilterFile(const QString &path);
+// Replaces the filter file whole, or throws and leaves the old one as it was.
+void writeFilterFile(const QString &path, const FilterEntries &entries);
+
 // The filter file as it was read, so that saving writes only a list that changed and keeps an
 // edit made on disk meanwhile.
 struct FilterFileSnapshot {
@@ -21,7 +34,11 @@ struct FilterFileSnapshot {
 FilterFileSnapshot readFilterFile(const QString &path);
 
 // Writes entries when they differ from the snapshot's, and then makes the snapshot theirs.
-// When the file on disk also changed since it was read, that version is kept beside it as
-// "<path>~". Throws "Cannot create file ..." and leaves the file as it was when it cannot be
-// written, also when it could not be read: an unread file is never written over.
+// When the file on disk also changed since it was read (another window saved, or an editor),
+// that version is kept as a backup beside it: "<path>~", or when that holds another version
+// already, the first free "<path>~2", "<path>~3", ...; a version already kept is not kept twice,
+// and no backup is ever written over. Saves of several windows take turns, so none reads the
+// file while another replaces it. Throws "Cannot create file ..." and leaves the file as it was
+// when it cannot be written, also when it could not be read: an unread file is never written
+// over.
 void saveFilterFile(FilterFileSnapshot &snapshot, const FilterEntries &entries);

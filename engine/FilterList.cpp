@@ -1,38 +1,63 @@
 #include "engine/FilterList.h"
 
-#include "engine/FilterFile.h"
 #include "engine/Utf8.h"
-#include "platform/AtomicFile.h"
 
-#include <QDir>
-#include <QFileInfo>
-#include <QStandardPaths>
+#include <QString>
+
+namespace {
+
+std::size_t nameEnd(std::string_view entry)
+{
+    return entry.find('=');
+}
+
+QString textOf(std::string_view name)
+{
+    return QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
+}
+
+} // namespace
 
 std::string_view FilterName(std::string_view entry)
 {
-    const std::size_t eq = entry.find('=');
-    return eq == std::string_view::npos ? std::string_view() : entry.substr(0, eq);
+    return hasFilterName(entry) ? entry.substr(0, nameEnd(entry)) : std::string_view();
 }
 
 std::string_view filterPatterns(std::string_view entry)
 {
-    const std::size_t eq = entry.find('=');
-    return eq == std::string_view::npos ? std::string_view() : entry.substr(eq + 1);
+    return hasFilterName(entry) ? entry.substr(nameEnd(entry) + 1) : std::string_view();
+}
+
+bool hasFilterName(std::string_view entry)
+{
+    return nameEnd(entry) != std::string_view::npos;
+}
+
+std::string makeFilterEntry(std::string_view name, std::string_view patterns)
+{
+    std::string entry;
+    entry.reserve(name.size() + 1 + patterns.size());
+    entry.append(name).append(1, '=').append(patterns);
+    return entry;
+}
+
+bool sameFilterName(std::string_view a, std::string_view b)
+{
+    return a == b || filterNameKey(a) == filterNameKey(b);
+}
+
+std::string filterNameKey(std::string_view name)
+{
+    // The tag keeps a text's folded bytes apart from the same bytes of a name that is not text.
+    if (!isWellFormedUtf8(name))
+        return std::string(1, 'b').append(name);
+    return 't' + textOf(name).toCaseFolded().toStdString();
 }
 
 int findFilter(const FilterEntries &entries, std::string_view name)
 {
-    // Letter case is only known for text: a name that is not UTF-8 would decode to replacement
-    // characters that equal those of any other such name, so it compares byte for byte.
-    const bool wantedIsText = isWellFormedUtf8(name);
-    const QString wanted = QString::fromUtf8(name.data(), static_cast<qsizetype>(name.size()));
     for (std::size_t i = 0; i < entries.size(); ++i) {
-        const std::string_view n = FilterName(entries[i]);
-        const bool same = wantedIsText && isWellFormedUtf8(n)
-                              ? QString::compare(QString::fromUtf8(n.data(), static_cast<qsizetype>(n.size())), wanted,
-                                                 Qt::CaseInsensitive) == 0
-                              : n == name;
-        if (same)
+        if (sameFilterName(FilterName(entries[i]), name))
             return static_cast<int>(i);
     }
     return -1;
@@ -41,7 +66,7 @@ int findFilter(const FilterEntries &entries, std::string_view name)
 FilterEntries parseFilterText(const QByteArray &text)
 {
     FilterEntries entries;
-    const qsizetype end = text.indexOf('\0') < 0 ? text.size() : text.indexOf('\0');
+    const qsizetype end = text.size();
     qsizetype start = 0;
     while (start < end) {
         qsizetype stop = start;
@@ -63,22 +88,4 @@ QByteArray filterText(const FilterEntries &entries)
         text.append("\r\n");
     }
     return text;
-}
-
-QString filterFilePath()
-{
-    // Named here, not taken from the application's name: the window and the report share it.
-    return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
-           + QStringLiteral("/dirweight/DirweightFilters.txt");
-}
-
-FilterEntries loadFilterFile(const QString &path)
-{
-    return readFilterFile(path).entries;
-}
-
-void writeFilterFile(const QString &path, const FilterEntries &entries)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    platform::writeFileAtomically(path, filterText(entries));
 }

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QString>
 
 #include <string>
 #include <string_view>
@@ -13,25 +12,23 @@ using FilterEntries = std::vector<std::string>;
 
 std::string_view FilterName(std::string_view entry);
 std::string_view filterPatterns(std::string_view entry);
+bool hasFilterName(std::string_view entry);
+std::string makeFilterEntry(std::string_view name, std::string_view patterns);
 
-// The index of the first entry named name, letter case not regarded; -1 when there is none.
+// Names compare without regard to letter case. Case is only known for text: a name that is not
+// UTF-8 would decode to replacement characters equal to those of any other such name, so it
+// compares byte for byte.
+bool sameFilterName(std::string_view a, std::string_view b);
+// Equal for two names exactly when sameFilterName says they are the same, for finding clashes
+// in a long list at once.
+std::string filterNameKey(std::string_view name);
+
+// The index of the first entry named name (see sameFilterName); -1 when there is none.
 int findFilter(const FilterEntries &entries, std::string_view name);
 
-// The filter file's text: one entry a line; a line ends at CR LF, LF or CR, a NUL byte ends the
-// text, a line break after the last line adds no entry.
+// The filter file's text: one entry a line; a line ends at CR LF, LF or CR, a line break after
+// the last line adds no entry. Every other byte, NUL included, belongs to its entry, so a list
+// read and written again loses nothing.
 FilterEntries parseFilterText(const QByteArray &text);
 // Every entry followed by CR LF; an empty list gives an empty text.
 QByteArray filterText(const FilterEntries &entries);
-
-// Where the filters are kept: DirweightFilters.txt in the user's configuration folder.
-QString filterFilePath();
-
-// The largest filter file read: far more filters than anyone keeps, and a file that a text
-// editor mangled into millions of lines is refused instead of holding up the start.
-constexpr qint64 kFilterFileMaxSize = 16 * 1024 * 1024;
-
-// Reads the filter file; a missing file gives no entries. Throws when it exists but cannot be
-// read, is not a regular file or is larger than kFilterFileMaxSize.
-FilterEntries loadFilterFile(const QString &path);
-// Replaces the filter file whole, or throws and leaves the old one as it was.
-void writeFilterFile(const QString &path, const FilterEntries &entries);

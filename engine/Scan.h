@@ -17,6 +17,8 @@ struct ScanBar {
     double value = 0;
     std::string stringData; // the subfolder's path, or "*" + the scanned path for loose files
     std::int64_t bytes = 0; // the value, exactly
+    std::int64_t unreadable = 0; // folders below that could not be read
+    std::vector<std::string> unreadablePaths{}; // the first of them
     // Why the measuring options left the subfolder out unopened ("skipped", "other file
     // system"); null when it was measured.
     const char *leftOut = nullptr;
@@ -28,6 +30,7 @@ struct ScanResult {
     std::int64_t total = 0;
     std::int64_t looseTotal = 0;
     std::int64_t fileCount = 0;
+    std::int64_t unreadable = 0; // folders under the scanned one that could not be read
     bool cancelled = false;
 };
 

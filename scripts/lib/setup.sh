@@ -3,10 +3,10 @@
 
 DIRWEIGHT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Everything the build, the tests, the end-to-end test and the package test use, by Debian
-# package name.
+# Everything the build, the tests, the end-to-end test, the screenshots (qt6ct gives the dark
+# theme) and the package test use, by Debian package name.
 DIRWEIGHT_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libtbb-dev libgl-dev libvulkan-dev
-                    libx11-dev xvfb xauth x11-utils xdotool imagemagick fonts-liberation2
+                    libx11-dev xvfb xauth x11-utils xdotool imagemagick fonts-liberation2 qt6ct
                     dpkg-dev file gzip lintian appstream desktop-file-utils man-db)
 
 dirweight_install_packages() {

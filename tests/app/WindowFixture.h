@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Tree.h"
 #include "app/Main.h"
 #include "dialogs/TextMemo.h"
 #include "dialogs/UnhandledException.h"
@@ -57,4 +58,15 @@ inline void catchReport(QStringList &lines)
 inline std::unique_ptr<TfrmDirweight> newWindow(const std::vector<std::string> &arguments = {})
 {
     return std::make_unique<TfrmDirweight>(arguments);
+}
+
+// A/S/T/deep with files at every level, and A/R beside S: A's bars are S (1110 bytes), R (5) and
+// the one loose byte.
+inline void makeNavigationTree(const Tree &t)
+{
+    t.file("A/a.bin", 1);
+    t.file("A/S/s.bin", 10);
+    t.file("A/S/T/t.bin", 100);
+    t.file("A/S/T/deep/d.bin", 1000);
+    t.file("A/R/r.bin", 5);
 }

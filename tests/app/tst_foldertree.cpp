@@ -40,9 +40,9 @@ private slots:
         const QString root = QString::fromStdString(t.root());
         QCOMPARE(tree.selectedPath(), t.root());
         FolderModel &model = *tree.folderModel();
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)),
+        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())),
                      (QStringList{".hidden", "A", "b", "link"}));
-        QVERIFY(!model.flags(model.pathIndex(root + "/A")).testFlag(Qt::ItemIsEditable));
+        QVERIFY(!model.flags(model.pathIndex((root + "/A").toUtf8())).testFlag(Qt::ItemIsEditable));
     }
 
     void navigatingShowsTheFolderBeforeItsParentsAreListed()
@@ -57,7 +57,7 @@ private slots:
 
         FolderModel &model = *tree.folderModel();
         const QString b = QString::fromStdString(t.path("a/b"));
-        QTRY_COMPARE(rowNames(model, model.pathIndex(b)), (QStringList{"c", "sibling"}));
+        QTRY_COMPARE(rowNames(model, model.pathIndex(b.toUtf8())), (QStringList{"c", "sibling"}));
         QCOMPARE(tree.selectedPath(), t.path("a/b/c"));
     }
 
@@ -70,7 +70,7 @@ private slots:
         tree.navigateTo(t.path("gone"));
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"real"});
+        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"real"});
     }
 
     void expandedFoldersFollowChanges()
@@ -83,11 +83,52 @@ private slots:
         tree.expandSelected();
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"old"});
+        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"old"});
 
         t.folder("new");
         QVERIFY(QDir(root).rmdir(QStringLiteral("old")));
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root)), QStringList{"new"});
+        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"new"});
+    }
+
+    // Names that are not UTF-8 show alike but stay apart, and a row gives back its own bytes.
+    void namesOfAnyBytesKeepTheirBytes()
+    {
+        Tree t;
+        t.folder("bad\xff");
+        t.folder("bad\xfe");
+        FolderTree tree;
+        tree.navigateTo(t.root());
+        tree.expandSelected();
+        FolderModel &model = *tree.folderModel();
+        const QByteArray root = QByteArray::fromStdString(t.root());
+        QTRY_COMPARE(model.rowCount(model.pathIndex(root)), 2);
+        for (const QByteArray &name : {QByteArray("bad\xff"), QByteArray("bad\xfe")}) {
+            const QModelIndex row = model.pathIndex(root + "/" + name);
+            QVERIFY(row.isValid());
+            QCOMPARE(row.data().toString(), QStringLiteral("bad\uFFFD"));
+            tree.setCurrentIndex(row);
+            QCOMPARE(tree.selectedPath(), t.path(name));
+        }
+    }
+
+    // Folders listed above it later do not push the folder navigated to off the top.
+    void navigatedFolderStaysAtTheTop()
+    {
+        Tree t;
+        for (int i = 0; i < 30; ++i) {
+            t.folder("a" + QByteArray::number(i));
+            t.folder("z" + QByteArray::number(i));
+        }
+        t.folder("m/target");
+        FolderTree tree;
+        tree.resize(300, 200);
+        tree.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&tree));
+        tree.navigateTo(t.path("m/target"));
+        FolderModel &model = *tree.folderModel();
+        const QByteArray root = QByteArray::fromStdString(t.root());
+        QTRY_COMPARE(model.rowCount(model.pathIndex(root)), 61);
+        QTRY_COMPARE(tree.visualRect(tree.currentIndex()).top(), 0);
     }
 
     void kernelFoldersExpand_data()
@@ -109,9 +150,9 @@ private slots:
         tree.navigateTo(folder.toStdString());
         tree.expandSelected();
         FolderModel &model = *tree.folderModel();
-        QTRY_VERIFY(model.rowCount(model.pathIndex(folder)) > 0);
+        QTRY_VERIFY(model.rowCount(model.pathIndex(folder.toUtf8())) > 0);
         if (folder == QLatin1String("/proc"))
-            QVERIFY(rowNames(model, model.pathIndex(folder)).contains(QStringLiteral("self")));
+            QVERIFY(rowNames(model, model.pathIndex(folder.toUtf8())).contains(QStringLiteral("self")));
     }
 };
 

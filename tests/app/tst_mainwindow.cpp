@@ -13,13 +13,18 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QScrollArea>
+#include <QTemporaryFile>
 #include <QTest>
 #include <QPlainTextEdit>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 
+#include <cstdio>
+#include <functional>
+
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -34,7 +39,24 @@ QStringList barLabels(const TBarGraph &graph)
 bool idle(const TfrmDirweight &w)
 {
     return w.ShellTreeView1->isEnabled() && w.ScrollBox1->isEnabled() && w.ToolBar1->isEnabled()
-           && !w.panStatus->isVisible() && !QApplication::overrideCursor();
+           && !w.panStatus->isVisible() && w.cursor().shape() != Qt::WaitCursor;
+}
+
+// What the code run inside it writes to stderr.
+QByteArray stderrOf(const std::function<void()> &run)
+{
+    QTemporaryFile file;
+    if (!file.open())
+        return "(no temporary file)";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(file.handle(), STDERR_FILENO);
+    run();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    file.seek(0);
+    return file.readAll();
 }
 
 const QString Sep = QStringLiteral("   \u00BB   ");
@@ -87,9 +109,12 @@ private slots:
         ConfigFolder config;
         Tree t;
         t.file("f.txt", 1);
-        auto w = newWindow({t.path(argument)});
+        std::unique_ptr<TfrmDirweight> w;
+        const QByteArray said = stderrOf([&] { w = newWindow({t.path(argument)}); });
         QVERIFY(!w->tmrParamExecute->isActive());
         QVERIFY(w->FWorkingPath.empty());
+        // The window opens all the same, and the user learns why it shows nothing.
+        QCOMPARE(said, QByteArray::fromStdString("dirweight: " + t.path(argument) + ": no such folder\n"));
     }
 
     void relativeArgumentBecomesAbsolute()
@@ -227,7 +252,8 @@ private slots:
         bool busy = false;
         platform::setPumpHook([&] {
             if (w->ProgressBar1->value() == 2) {
-                busy = !w->ToolBar1->isEnabled() && w->panStatus->isVisibleTo(w.get()) && QApplication::overrideCursor();
+                busy = !w->ToolBar1->isEnabled() && w->panStatus->isVisibleTo(w.get())
+                       && w->cursor().shape() == Qt::WaitCursor && w->sbtnCancel->cursor().shape() == Qt::ArrowCursor;
                 w->sbtnCancel->click();
             }
         });

@@ -1,7 +1,7 @@
 #include "Tree.h"
 #include "WindowFixture.h"
 #include "app/MeasureButton.h"
-#include "app/MeasureSettings.h"
+#include "app/WindowPlacement.h"
 #include "controls/BarGraph.h"
 
 #include <QAction>
@@ -59,7 +59,7 @@ private slots:
         QCOMPARE(w->BarGraph1->Title.at(1),
                  QStringLiteral("Filter: All files \u00B7 one file system \u00B7 skipping .git;node_modules"));
 
-        QVERIFY(QFile::exists(config.path() + QStringLiteral("/dirweight/DirweightSettings.ini")));
+        QVERIFY(QFile::exists(config.path() + QStringLiteral("/dirweight/window.conf")));
         QVERIFY(!QFile::exists(config.filterFile()));
         auto next = newWindow();
         QVERIFY(next->tbtnMeasure->actOneFileSystem->isChecked());
@@ -87,7 +87,7 @@ private slots:
         QVERIFY(!w->tbtnMeasure->actSkipFolders->isChecked());
         QVERIFY(w->m_engine.measureOptions().isDefault());
         QCOMPARE(w->BarGraph1->Title, title);
-        QVERIFY(!QFile::exists(measureSettingsPath()));
+        QVERIFY(!QFile::exists(windowSettingsPath()));
     }
 };
 

@@ -1,6 +1,8 @@
 #include "Tree.h"
 #include "UrlCatcher.h"
 #include "WindowFixture.h"
+#include "app/FolderModel.h"
+#include "app/FolderTree.h"
 #include "controls/BarGraph.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
@@ -15,16 +17,6 @@
 namespace {
 
 using Paths = std::vector<std::string>;
-
-// A/S/T/deep with files at every level, and A/R beside S.
-void makeTree(const Tree &t)
-{
-    t.file("A/a.bin", 1);
-    t.file("A/S/s.bin", 10);
-    t.file("A/S/T/t.bin", 100);
-    t.file("A/S/T/deep/d.bin", 1000);
-    t.file("A/R/r.bin", 5);
-}
 
 TBar *barFor(const TfrmDirweight &w, const std::string &data)
 {
@@ -71,7 +63,7 @@ private slots:
     {
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         auto w = newWindow();
         w->FHistory = {t.path("A")};
         w->tbtnBack->setEnabled(true);
@@ -98,7 +90,7 @@ private slots:
         QFETCH(int, remaining);
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         auto w = newWindow();
         const Paths history = {t.path("A"), t.path("A/S"), t.path("A/R")};
         w->FHistory = history;
@@ -131,7 +123,7 @@ private slots:
         QFETCH(Qt::MouseButton, button);
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         auto w = windowShowing(t.path("A"));
         pressBar(*w, t.path("A/S"), button);
         pressBar(*w, t.path("A/S/T"), button);
@@ -145,7 +137,7 @@ private slots:
     {
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         UrlCatcher urls;
         auto w = windowShowing(t.path("A"));
         const int bars = w->BarGraph1->FBars.Count();
@@ -160,7 +152,7 @@ private slots:
     {
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         UrlCatcher urls;
         auto w = newWindow();
         w->FHistory = {t.path("gone")};
@@ -203,7 +195,7 @@ private slots:
     {
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         auto w = newWindow();
         w->FFilters = {"Bins=*.bin", "Texts=*.txt"};
         w->FWorkingPath = t.path("A");
@@ -224,7 +216,7 @@ private slots:
     {
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         auto w = windowShowing(t.path("A"));
         pressBar(*w, t.path("A/S"));
         const std::uint64_t before = platform::DirReader::openedCount();
@@ -238,7 +230,7 @@ private slots:
     {
         ConfigFolder config;
         Tree t;
-        makeTree(t);
+        makeNavigationTree(t);
         auto w = windowShowing(t.path("A"));
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         pressBar(*w, t.path("A/S"));
@@ -267,12 +259,49 @@ private slots:
         QCOMPARE(w->FWorkingPath, t.path("A"));
     }
 
-    void logoOpensTheWebSite()
+    // A folder whose name is not UTF-8: the tree, the bars and the file manager all get its
+    // bytes, never the U+FFFD it shows as.
+    void namesOfAnyBytes()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("bad\xff/loose.bin", 10);
+        UrlCatcher urls;
+        auto w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        FolderModel &model = *w->ShellTreeView1->folderModel();
+        const QByteArray root = QByteArray::fromStdString(t.root());
+        w->ShellTreeView1->navigateTo(t.root());
+        w->ShellTreeView1->expandSelected();
+        QTRY_VERIFY(model.pathIndex(root + "/bad\xff").isValid());
+        const QModelIndex bad = model.pathIndex(root + "/bad\xff");
+        w->ShellTreeView1->setCurrentIndex(bad);
+        w->ShellTreeView1->scrollTo(bad);
+        QTRY_VERIFY(w->ShellTreeView1->viewport()->rect().contains(w->ShellTreeView1->visualRect(bad)));
+        const QPoint at = w->ShellTreeView1->visualRect(bad).center();
+        QTest::mouseClick(w->ShellTreeView1->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseDClick(w->ShellTreeView1->viewport(), Qt::LeftButton, {}, at);
+        QCOMPARE(w->FWorkingPath, t.path("bad\xff"));
+
+        w->tbtnExploreClick();
+        pressBar(*w, "*" + t.path("bad\xff"));
+        QCOMPARE(urls.opened.size(), 2);
+        for (const QUrl &url : urls.opened) {
+            QVERIFY2(url.toEncoded().endsWith("/bad%FF"), url.toEncoded().constData());
+            QCOMPARE(url.toLocalFile(), QFile::decodeName(QByteArray::fromStdString(t.path("bad\xff"))));
+        }
+    }
+
+    void logoOpensTheWebSiteOnALeftClick()
     {
         ConfigFolder config;
         UrlCatcher urls;
         auto w = newWindow();
         w->show();
+        QTest::mouseClick(w->Image1, Qt::RightButton);
+        QTest::mouseClick(w->Image1, Qt::MiddleButton);
+        QVERIFY(urls.opened.isEmpty());
         QTest::mouseClick(w->Image1, Qt::LeftButton);
         QCOMPARE(urls.opened.size(), 1);
         QCOMPARE(urls.opened.first().host(), QUrl(QStringLiteral(DIRWEIGHT_WEBSITE_URL)).host());

@@ -37,6 +37,9 @@ private slots:
     void nameAccepted();
     void okRefusesAListTheFileCannotKeep_data();
     void okRefusesAListTheFileCannotKeep();
+    void handEditedFiles_data();
+    void handEditedFiles();
+    void patternsTypedIntoTheNameAreRefused();
     void okWithARefusedEditOpenKeepsTheDialog();
     void problemNoteGoesWithTheProblem_data();
     void problemNoteGoesWithTheProblem();
@@ -276,11 +279,9 @@ void TestEditFileFilters::cellRefused_data()
     QTest::newRow("name contains =, Tab") << name << "Im=ages" << int(Qt::Key_Tab);
     QTest::newRow("name contains =, moving away") << name << "=" << moveAway;
     QTest::newRow("pasted name with a line break, Tab") << name << "Pic\ntures" << int(Qt::Key_Tab);
-    QTest::newRow("pasted name with a NUL, moving away") << name << QStringLiteral("Pic") + QChar(0) + QStringLiteral("tures") << moveAway;
     QTest::newRow("pasted patterns with a line break, Enter") << patterns << "*.png\n*.gif" << int(Qt::Key_Return);
     QTest::newRow("pasted patterns with a CR, moving away") << patterns << "*.png\r" << moveAway;
-    QTest::newRow("pasted patterns with a NUL, Tab") << patterns << QStringLiteral("*.png") + QChar(0) + QStringLiteral("*.gif")
-                                                           << int(Qt::Key_Tab);
+    QTest::newRow("pasted patterns with a CR, Tab") << patterns << "*.png\r" << int(Qt::Key_Tab);
 }
 
 void TestEditFileFilters::cellRefused()
@@ -329,6 +330,13 @@ void TestEditFileFilters::nameAccepted_data()
                                             << Entries({"IMAGES=*.jpg", "Docs=*.txt"});
     QTest::newRow("loaded clash left as it is") << Entries({"A=1", "a=2"}) << 1 << "a" << Entries({"A=1", "a=2"});
     QTest::newRow("loaded clash resolved") << Entries({"A=1", "a=2"}) << 1 << "b" << Entries({"A=1", "b=2"});
+    // The file keeps a NUL within its entry, so a cell may hold one.
+    QTest::newRow("NUL in a name") << Entries({"A=1"}) << 0 << QStringLiteral("P") + QChar(0) + QStringLiteral("Q")
+                                   << Entries({QByteArray("P\0Q=1", 5)});
+    QTest::newRow("wildcards in a name with patterns") << Entries({"A=*.a"}) << 0 << "A*" << Entries({"A*=*.a"});
+    QTest::newRow("no name beside blank rows") << Entries({"", "=", "A=1"}) << 2 << "" << Entries({"", "=", "=1"});
+    QTest::newRow("a name the engine tells apart") << Entries({"Bin\xff=1", "B=2"}) << 1 << QString::fromUtf8("Bin\xef\xbf\xbd")
+                                                   << Entries({"Bin\xff=1", "Bin\xef\xbf\xbd=2"});
 }
 
 void TestEditFileFilters::nameAccepted()
@@ -356,30 +364,100 @@ void TestEditFileFilters::okRefusesAListTheFileCannotKeep_data()
 {
     QTest::addColumn<Entries>("entries");
     QTest::addColumn<QString>("patternsOfRow1");
-    QTest::addColumn<bool>("accepted");
+    QTest::addColumn<QPoint>("cellToChange"); // row, column; (-1, -1) when OK takes the list
 
-    QTest::newRow("unique names") << Entries({"A=*.a", "B=*.b"}) << QString() << true;
-    QTest::newRow("one empty entry") << Entries({"A=*.a", ""}) << QString() << true;
-    QTest::newRow("patterns without a name") << Entries({"A=*.a", "=*.b"}) << QString() << false;
-    QTest::newRow("entry without =") << Entries({"A=*.a", "README"}) << QString() << false;
-    QTest::newRow("two unnamed rows") << Entries({"=", "A=*.a", "="}) << QString() << false;
-    QTest::newRow("names equal but for case") << Entries({"Docs=*.txt", "DOCS=*.doc"}) << QString() << false;
-    QTest::newRow("line break set in a cell") << Entries({"A=*.a", "B=*.b"}) << QStringLiteral("*.b\n*.c") << false;
+    const QPoint none(-1, -1);
+    QTest::newRow("unique names") << Entries({"A=*.a", "B=*.b"}) << QString() << none;
+    QTest::newRow("one empty entry") << Entries({"A=*.a", ""}) << QString() << none;
+    QTest::newRow("patterns without a name") << Entries({"A=*.a", "=*.b"}) << QString() << QPoint(1, 0);
+    QTest::newRow("entry without =") << Entries({"A=*.a", "README"}) << QString() << QPoint(1, 0);
+    QTest::newRow("two blank rows") << Entries({"=", "A=*.a", "="}) << QString() << none;
+    QTest::newRow("names equal but for case") << Entries({"Docs=*.txt", "B=*.b", "DOCS=*.doc"}) << QString() << QPoint(2, 0);
+    QTest::newRow("line break set in a cell") << Entries({"A=*.a", "B=*.b"}) << QStringLiteral("*.b\n*.c") << QPoint(1, 1);
 }
 
 void TestEditFileFilters::okRefusesAListTheFileCannotKeep()
 {
     QFETCH(Entries, entries);
     QFETCH(QString, patternsOfRow1);
-    QFETCH(bool, accepted);
+    QFETCH(QPoint, cellToChange);
 
     load(entries);
     if (!patternsOfRow1.isEmpty())
         grid()->item(1, 1)->setText(patternsOfRow1);
+    grid()->setCurrentCell(0, 1);
     QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
+    const bool accepted = cellToChange == QPoint(-1, -1);
     QCOMPARE(m_dialog->isVisible(), !accepted);
     QCOMPARE(m_dialog->result() == QDialog::Accepted, accepted);
     QCOMPARE(m_dialog->lblMessage->isVisibleTo(m_dialog), !accepted);
+    if (!accepted) {
+        QCOMPARE(QPoint(grid()->currentRow(), grid()->currentColumn()), cellToChange);
+        QCOMPARE(QApplication::focusWidget(), grid());
+    }
+}
+
+// Files edited by hand: what the engine tells apart the editor keeps apart, and a cell changed
+// beside a loaded one leaves the loaded one's bytes as they were.
+void TestEditFileFilters::handEditedFiles_data()
+{
+    QTest::addColumn<Entries>("entries");
+    QTest::addColumn<QPoint>("cell"); // row, column
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<Entries>("expected"); // empty when OK refuses the list
+
+    QTest::newRow("two blank lines") << Entries({"A=*.a", "", ""}) << QPoint(0, 1) << "*.b" << Entries({"A=*.b", "", ""});
+    QTest::newRow("a name that is not UTF-8, patterns edited")
+        << Entries({"\xff\xfe=*.x", "Bin\xff=*.y", "Bin\xfe=*.z"}) << QPoint(0, 1) << "*.w"
+        << Entries({"\xff\xfe=*.w", "Bin\xff=*.y", "Bin\xfe=*.z"});
+    QTest::newRow("patterns that are not UTF-8, name edited")
+        << Entries({"Bin=*.\xff", "B=1"}) << QPoint(0, 0) << "Bins" << Entries({"Bins=*.\xff", "B=1"});
+    QTest::newRow("names equal but for case") << Entries({"Docs=*.txt", "DOCS=*.doc"}) << QPoint(0, 1) << "*.text"
+                                              << Entries();
+}
+
+void TestEditFileFilters::handEditedFiles()
+{
+    QFETCH(Entries, entries);
+    QFETCH(QPoint, cell);
+    QFETCH(QString, text);
+    QFETCH(Entries, expected);
+
+    load(entries);
+    QCOMPARE(m_dialog->lblMessage->isVisibleTo(m_dialog), expected.isEmpty());
+    grid()->item(cell.x(), cell.y())->setText(text);
+    QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
+    QCOMPARE(m_dialog->result() == QDialog::Accepted, !expected.isEmpty());
+    if (!expected.isEmpty())
+        QCOMPARE(filters(), expected);
+}
+
+// After a refused name the editor stays on the name, and patterns typed there by mistake are
+// refused too instead of becoming the name.
+void TestEditFileFilters::patternsTypedIntoTheNameAreRefused()
+{
+    load({"Images=*.jpg"});
+    m_dialog->actAddFilter->trigger();
+    QLineEdit *name = openEditor(1, 0);
+    QVERIFY(name);
+    QTest::keyClicks(name, QStringLiteral("images"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QCOMPARE(openEditor(1, 0), name);
+    QCOMPARE(QApplication::focusWidget(), name);
+    QTest::keyClicks(name, QStringLiteral("*.gif"));
+    QCOMPARE(name->text(), QStringLiteral("*.gif"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QCOMPARE(openEditor(1, 0), name);
+    QVERIFY(m_dialog->lblMessage->text().contains(QStringLiteral("*.gif")));
+
+    QTest::keyClicks(name, QStringLiteral("GIFs"));
+    QTest::keyClick(name, Qt::Key_Tab);
+    QLineEdit *patterns = openEditor(1, 1);
+    QVERIFY(patterns);
+    QTest::keyClicks(patterns, QStringLiteral("*.gif"));
+    QTest::mouseClick(m_dialog->btnOK, Qt::LeftButton);
+    QCOMPARE(m_dialog->result(), int(QDialog::Accepted));
+    QCOMPARE(filters(), Entries({"Images=*.jpg", "GIFs=*.gif"}));
 }
 
 void TestEditFileFilters::okWithARefusedEditOpenKeepsTheDialog()

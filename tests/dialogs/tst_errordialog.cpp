@@ -27,6 +27,8 @@ private slots:
     void submitBugClosesDialog_data();
     void submitBugClosesDialog();
     void closeCommandFreesDialog();
+    void returnInTheReportOpensNothing_data();
+    void returnInTheReportOpensNothing();
 
 private:
     bool wholeReportSelected() const;
@@ -181,3 +183,24 @@ void TestErrorDialog::closeCommandFreesDialog()
 
 QTEST_MAIN(TestErrorDialog)
 #include "tst_errordialog.moc"
+
+void TestErrorDialog::returnInTheReportOpensNothing_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::newRow("Return") << int(Qt::Key_Return);
+    QTest::newRow("Enter") << int(Qt::Key_Enter);
+}
+
+// Submit Bug is no default button: a key meant for the report neither opens the forum nor
+// closes the dialog.
+void TestErrorDialog::returnInTheReportOpensNothing()
+{
+    QFETCH(int, key);
+    QDesktopServices::setUrlHandler(QUrl(QStringLiteral(DIRWEIGHT_FORUM_URL)).scheme(), &m_catcher, "open");
+    QSignalSpy finished(m_dialog.data(), &QDialog::finished);
+    QCOMPARE(QApplication::focusWidget(), m_dialog->memErrorMsg);
+    QTest::keyClick(m_dialog->memErrorMsg, Qt::Key(key));
+    QVERIFY(m_catcher.opened.isEmpty());
+    QCOMPARE(finished.count(), 0);
+    QVERIFY(m_dialog->isVisible());
+}

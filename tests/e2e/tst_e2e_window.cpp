@@ -52,10 +52,46 @@ QString shownTitle(const QString &display, unsigned long window)
     return QString::fromUtf8(name.readAllStandardOutput()).trimmed();
 }
 
+// Scan holds Alpha, Bravo and Charlie of 20, 5 and 50 MB: alphabetical order differs from size
+// order, so sorting is what puts the largest first.
+void makeScanTree(const Tree &tree)
+{
+    tree.file("Scan/Alpha/a.bin", 20'000'000);
+    tree.file("Scan/Bravo/b.bin", 5'000'000);
+    tree.file("Scan/Charlie/c.bin", 50'000'000);
+}
+
+// A configuration folder whose Qt theme is the dark "darker" colour scheme of qt6ct.
+bool writeDarkTheme(const QString &config)
+{
+    if (!QDir(config).mkpath(QStringLiteral("qt6ct")))
+        return false;
+    QFile settings(config + QStringLiteral("/qt6ct/qt6ct.conf"));
+    if (!settings.open(QIODevice::WriteOnly))
+        return false;
+    settings.write("[Appearance]\ncolor_scheme_path=/usr/share/qt6ct/colors/darker.conf\ncustom_palette=true\n"
+                   "style=Fusion\n");
+    return true;
+}
+
+// Types keys into the window, as a user at the keyboard would.
+void typeKeys(const QString &display, unsigned long window, const QStringList &keys)
+{
+    QProcess type;
+    type.setProcessEnvironment(displayEnvironment(display));
+    type.start(QStringLiteral("xdotool"), QStringList{QStringLiteral("windowfocus"), QStringLiteral("--sync"),
+                                                      QString::number(window), QStringLiteral("key"),
+                                                      QStringLiteral("--delay"), QStringLiteral("100")}
+                                              + keys);
+    type.waitForFinished(30000);
+}
+
 // The program on display with the given configuration folder, sanitizer leak checks off.
 void startProgram(QProcess &app, const QString &display, const QString &config, const QStringList &arguments)
 {
     QProcessEnvironment env = displayEnvironment(display);
+    if (QFileInfo::exists(config + QStringLiteral("/qt6ct/qt6ct.conf")))
+        env.insert(QStringLiteral("QT_QPA_PLATFORMTHEME"), QStringLiteral("qt6ct"));
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     // Under X the system's D-Bus library keeps an allocation to the end, which LeakSanitizer
@@ -94,6 +130,26 @@ QImage screenshot(const QString &display, unsigned long window)
     return QImage::fromData(grab.readAllStandardOutput(), "PNG");
 }
 
+// The gradient bars once the picture stops changing with count of them, or what shows at the
+// deadline.
+QList<int> barsOnceSettled(const QString &display, unsigned long window, int count, QImage *last = nullptr)
+{
+    const QDeadlineTimer deadline(PatienceMs);
+    QImage previous;
+    QList<int> bars;
+    for (;;) {
+        const QImage shot = screenshot(display, window);
+        bars = GradientBarLengths(shot);
+        if ((bars.size() == count && shot == previous) || deadline.hasExpired()) {
+            if (last)
+                *last = shot;
+            return bars;
+        }
+        previous = shot;
+        QTest::qWait(250);
+    }
+}
+
 } // namespace
 
 class TestWindow : public QObject {
@@ -102,6 +158,7 @@ class TestWindow : public QObject {
 private slots:
     void closeDuringAScanOfManySubfoldersEndsPromptly();
     void errorDialogTitleIsExact();
+    void keyboardAloneInADarkTheme();
     void withoutADisplayTellsHowToGetTheReport();
 
     void drawsBarsLargestFirstAndLeavesUnchangedFiltersOnClose()
@@ -109,11 +166,8 @@ private slots:
         const VirtualDisplay display;
         QVERIFY2(!display.name().isEmpty(), "Xvfb did not start");
 
-        // Alphabetical order differs from size order, so sorting is what puts the largest first.
         Tree tree;
-        tree.file("Scan/Alpha/a.bin", 20'000'000);
-        tree.file("Scan/Bravo/b.bin", 5'000'000);
-        tree.file("Scan/Charlie/c.bin", 50'000'000);
+        makeScanTree(tree);
 
         // Lines end in LF only: a program that wrote the list back would end them in CR LF.
         QTemporaryDir config;
@@ -130,19 +184,8 @@ private slots:
         const unsigned long window = waitForWindow(app, display.name(), mainWindowTitlePattern());
         QVERIFY2(window, "the main window did not appear");
         QCOMPARE(shownTitle(display.name(), window), QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
-        const QDeadlineTimer deadline(PatienceMs);
-
         // The scan is over once the three bars are drawn and the picture stops changing.
-        QImage previous;
-        QList<int> bars;
-        for (;;) {
-            const QImage shot = screenshot(display.name(), window);
-            bars = GradientBarLengths(shot);
-            if ((bars.size() == 3 && shot == previous) || deadline.hasExpired())
-                break;
-            previous = shot;
-            QTest::qWait(250);
-        }
+        const QList<int> bars = barsOnceSettled(display.name(), window, 3);
         QCOMPARE(bars.size(), 3);
         QVERIFY2(bars[0] > bars[1] && bars[1] > bars[2], "bars are not largest first");
         // Painted widths, frame included, are in proportion to 50, 20 and 5 MB.
@@ -191,6 +234,46 @@ void TestWindow::closeDuringAScanOfManySubfoldersEndsPromptly()
     QCOMPARE(app.exitStatus(), QProcess::NormalExit);
     QCOMPARE(app.exitCode(), 0);
     QVERIFY2(ms <= 500, qPrintable(QStringLiteral("the program ended %1 ms after the close request").arg(ms)));
+}
+
+// In a dark theme, with the keyboard alone: the graph stands on the theme's dark base with light
+// titles, Tab reaches the bars, Return drills into the focused one and Backspace comes back.
+void TestWindow::keyboardAloneInADarkTheme()
+{
+    const VirtualDisplay display;
+    QVERIFY2(!display.name().isEmpty(), "Xvfb did not start");
+    Tree tree;
+    makeScanTree(tree);
+    QTemporaryDir config;
+    QVERIFY(writeDarkTheme(config.path()));
+
+    QProcess app;
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    startProgram(app, display.name(), config.path(), {QString::fromStdString(tree.path("Scan"))});
+    QVERIFY(app.waitForStarted());
+    const unsigned long window = waitForWindow(app, display.name(), mainWindowTitlePattern());
+    QVERIFY2(window, "the main window did not appear");
+    QImage shot;
+    QCOMPARE(barsOnceSettled(display.name(), window, 3, &shot).size(), 3);
+
+    // The bottom right corner lies in the graph's scroll box, below the bars.
+    const QColor base(shot.pixel(shot.width() - 30, shot.height() - 10));
+    QVERIFY2(base.lightness() < 100, qPrintable(base.name()));
+    int brightest = 0;
+    for (int y = 75; y < 130; ++y)
+        for (int x = shot.width() * 2 / 5; x < shot.width() - 20; ++x)
+            brightest = std::max(brightest, QColor(shot.pixel(x, y)).lightness());
+    QVERIFY2(brightest - base.lightness() > 120, "the title lines do not stand out from the dark base");
+
+    // The focus starts in the tree; Tab moves it to the bars, the largest first.
+    typeKeys(display.name(), window, {QStringLiteral("Tab"), QStringLiteral("Return")});
+    QCOMPARE(barsOnceSettled(display.name(), window, 1).size(), 1); // Charlie holds one file
+    typeKeys(display.name(), window, {QStringLiteral("BackSpace")});
+    QCOMPARE(barsOnceSettled(display.name(), window, 3).size(), 3);
+
+    QVERIFY(SendCloseRequest(display.name(), window));
+    QVERIFY2(app.waitForFinished(PatienceMs), "the program did not end after the close request");
+    QCOMPARE(app.exitCode(), 0);
 }
 
 void TestWindow::errorDialogTitleIsExact()

@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 
@@ -102,8 +103,11 @@ private slots:
         QTest::addColumn<QByteArray>("file");
         QTest::addColumn<QByteArray>("backup");
 
-        const QByteArray odd("A=1\nB=2\0C=3\r\n", 14);
-        QTest::newRow("unchanged: NUL and what follows it stay") << odd << odd << QStringList{"A=1", "B=2"} << odd << noFile;
+        const QByteArray odd("A=1\nB=2\0C=3\r\nD=4", 16);
+        const QString withNul = QString::fromUtf8("B=2\0C=3", 7);
+        QTest::newRow("unchanged: a NUL file stays as it is") << odd << odd << QStringList{"A=1", withNul, "D=4"} << odd << noFile;
+        QTest::newRow("NUL file edited: later entries kept") << odd << odd << QStringList{"A=1", withNul, "D=4", "E=5"}
+                                                             << QByteArray("A=1\r\nB=2\0C=3\r\nD=4\r\nE=5\r\n", 24) << noFile;
         QTest::newRow("unchanged, no file: none made") << noFile << noFile << QStringList{} << noFile << noFile;
         QTest::newRow("changed: written with CR LF") << QByteArray("A=1\n") << QByteArray("A=1\n") << QStringList{"A=1", "B=2"}
                                                      << QByteArray("A=1\r\nB=2\r\n") << noFile;
@@ -149,6 +153,66 @@ private slots:
         writeBytes(path, "outside\r\n");
         saveFilterFile(snapshot, entries);
         QCOMPARE(bytesAt(path), QByteArray("outside\r\n"));
+    }
+
+    // Windows that read the same file each add a filter and save in turn: every list saved
+    // survives, in the file or in a backup, and no backup holds the same version twice.
+    void everySavedListSurvives_data()
+    {
+        QTest::addColumn<QList<int>>("saveOrder");
+        QTest::addColumn<bool>("folderAtBackup");
+        QTest::newRow("three windows, in order") << QList<int>{0, 1, 2} << false;
+        QTest::newRow("three windows, reversed") << QList<int>{2, 1, 0} << false;
+        QTest::newRow("five windows") << QList<int>{3, 0, 4, 1, 2} << false;
+        QTest::newRow("a folder named like the backup is left alone") << QList<int>{0, 1, 2} << true;
+    }
+
+    void everySavedListSurvives()
+    {
+        QFETCH(QList<int>, saveOrder);
+        QFETCH(bool, folderAtBackup);
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("DirweightFilters.txt"));
+        writeBytes(path, "Shared=*.s\r\n");
+        if (folderAtBackup)
+            QVERIFY(QDir().mkpath(path + QLatin1Char('~')));
+        std::vector<FilterFileSnapshot> windows;
+        for (qsizetype i = 0; i < saveOrder.size(); ++i)
+            windows.push_back(readFilterFile(path));
+        for (const int window : saveOrder) {
+            FilterEntries entries = windows[window].entries;
+            entries.push_back("Added " + std::to_string(window) + "=*." + std::to_string(window));
+            saveFilterFile(windows[window], entries);
+        }
+
+        QList<QByteArray> backups;
+        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("DirweightFilters.txt~*")}, QDir::Files))
+            backups << bytesAt(dir.filePath(name));
+        QCOMPARE(backups.size(), saveOrder.size() - 1);
+        for (qsizetype i = 0; i < backups.size(); ++i)
+            QVERIFY(!backups.mid(i + 1).contains(backups[i]));
+        QVERIFY(QFileInfo(path + QLatin1Char('~')).isDir() == folderAtBackup);
+        const QList<QByteArray> kept = backups << bytesAt(path);
+        for (qsizetype window = 0; window < saveOrder.size(); ++window) {
+            const QByteArray added = "Added " + QByteArray::number(window) + "=*." + QByteArray::number(window) + "\r\n";
+            QVERIFY2(std::any_of(kept.begin(), kept.end(), [&](const QByteArray &text) { return text.contains(added); }),
+                     added.constData());
+        }
+    }
+
+    void aVersionAlreadyKeptIsNotKeptAgain()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("DirweightFilters.txt"));
+        writeBytes(path, "A=1\r\n");
+        FilterFileSnapshot snapshot = readFilterFile(path);
+        writeBytes(path + QLatin1Char('~'), "Old=0\r\n");
+        writeBytes(path + QStringLiteral("~2"), "B=2\r\n");
+        writeBytes(path, "B=2\r\n");
+        saveFilterFile(snapshot, {"C=3"});
+        QCOMPARE(bytesAt(path), QByteArray("C=3\r\n"));
+        QCOMPARE(bytesAt(path + QLatin1Char('~')), QByteArray("Old=0\r\n"));
+        QVERIFY(!QFile::exists(path + QStringLiteral("~3")));
     }
 
     void onlyARegularFileIsRead_data()
@@ -206,11 +270,14 @@ private slots:
     {
         QTemporaryDir dir;
         const QString target = dir.filePath(QStringLiteral("elsewhere.txt"));
-        writeBytes(target, "A=1\r\n");
-        QVERIFY(QFile::resize(target, kFilterFileMaxSize));
+        const QByteArray start("A=1\r\nB=");
+        writeBytes(target, start + QByteArray(kFilterFileMaxSize - start.size(), 'x'));
         const QString path = dir.filePath(QStringLiteral("DirweightFilters.txt"));
         QVERIFY(QFile::link(target, path));
-        QVERIFY(readFilterFile(path).entries == FilterEntries{"A=1"});
+        const FilterEntries entries = readFilterFile(path).entries;
+        QCOMPARE(entries.size(), 2u);
+        QCOMPARE(entries[0], std::string("A=1"));
+        QCOMPARE(static_cast<qint64>(entries[1].size()), kFilterFileMaxSize - 5);
     }
 
     // On a full disk the write fails at once for a list larger than the file's buffer and at the

@@ -1,3 +1,4 @@
+#include "engine/FilterFile.h"
 #include "engine/FilterList.h"
 
 #include <QDir>
@@ -21,7 +22,8 @@ private slots:
         QTest::newRow("LF, no final break") << QByteArray("A=*.a\nB=*.b") << QStringList{"A=*.a", "B=*.b"};
         QTest::newRow("lone CR") << QByteArray("A=*.a\rB=*.b\r") << QStringList{"A=*.a", "B=*.b"};
         QTest::newRow("empty line is an entry") << QByteArray("A=*.a\r\n\r\nB=*.b\r\n") << QStringList{"A=*.a", "", "B=*.b"};
-        QTest::newRow("NUL ends the text") << QByteArray("A=*.a\r\nB=*.b\0C=*.c\r\n", 20) << QStringList{"A=*.a", "B=*.b"};
+        QTest::newRow("NUL kept within its entry") << QByteArray("A=*.a\r\nB=*.b\0C=*.c\r\nD=*.d", 25)
+                                                   << QStringList{"A=*.a", QString::fromUtf8("B=*.b\0C=*.c", 11), "D=*.d"};
     }
 
     void parse()
