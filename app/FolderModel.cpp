@@ -11,17 +11,6 @@
 #include <mutex>
 #include <thread>
 
-struct FolderModel::Node
-{
-    QString name; // shown
-    QByteArray bytes; // the name on disk, which the shown name need not encode back to
-    Node *parent = nullptr;
-    // Sorted by nameOrder, names on disk unique, so a row is found by its name.
-    std::vector<std::unique_ptr<Node>> children;
-    enum class State { Unlisted, Listing, Listed } state = State::Unlisted;
-    int watchCount = 0;
-};
-
 namespace {
 
 // Case-insensitive, then by code point, so that names differing only in case keep one order;
@@ -47,6 +36,21 @@ struct FolderModel::Entry
     {
     }
     bool operator<(const Entry &other) const { return nameOrder(name, bytes, other.name, other.bytes); }
+};
+
+struct FolderModel::Node
+{
+    QString name; // shown
+    QByteArray bytes; // the name on disk, which the shown name need not encode back to
+    Node *parent = nullptr;
+    // Sorted by nameOrder, names on disk unique, so a row is found by its name.
+    std::vector<std::unique_ptr<Node>> children;
+    // Listing until all of a listing's rows are in.
+    enum class State { Unlisted, Listing, Listed } state = State::Unlisted;
+    // A listing's names, sorted, of which those from incomingNext on may still lack their rows.
+    std::vector<Entry> incoming;
+    std::size_t incomingNext = 0;
+    int watchCount = 0;
 };
 
 namespace {
@@ -299,17 +303,37 @@ void FolderModel::takeListing(const QByteArray &path, const std::vector<Entry> &
         endRemoveRows();
     }
 
-    // New folders, in runs between the rows that stay.
-    std::size_t kept = 0;
-    const auto count = static_cast<std::size_t>(names.size());
-    for (std::size_t first = 0; first < count;) {
-        if (kept < children.size() && children[kept]->bytes == names[first].bytes) {
+    node->incoming = names;
+    node->incomingNext = 0;
+    insertIncoming(node, path);
+}
+
+void FolderModel::insertIncoming(Node *node, const QByteArray &path)
+{
+    const QModelIndex parent = indexOf(node);
+    auto &children = node->children;
+    const std::vector<Entry> &names = node->incoming;
+    std::size_t first = node->incomingNext;
+    int inserted = 0;
+    const auto before = [](const Entry &name, const Node &child) {
+        return nameOrder(name.name, name.bytes, child.name, child.bytes);
+    };
+
+    // New folders, in runs between the rows that stay. The names before first are all rows by
+    // now, so the row to go on from is where the next name belongs.
+    std::size_t kept = first < names.size() ? static_cast<std::size_t>(childPlace(children, names[first]) - children.begin())
+                                            : children.size();
+    while (first < names.size() && inserted < ListingBatchRows) {
+        if (kept < children.size() && !before(names[first], *children[kept])) {
+            // A row that stays, or one that ensurePath() made between two batches.
+            if (children[kept]->bytes == names[first].bytes)
+                ++first;
             ++kept;
-            ++first;
             continue;
         }
         std::size_t end = first;
-        while (end < count && !(kept < children.size() && children[kept]->bytes == names[end].bytes))
+        while (end < names.size() && end - first < static_cast<std::size_t>(ListingBatchRows - inserted)
+               && (kept == children.size() || before(names[end], *children[kept])))
             ++end;
         const int row = static_cast<int>(kept);
         beginInsertRows(parent, row, row + static_cast<int>(end - first) - 1);
@@ -325,9 +349,26 @@ void FolderModel::takeListing(const QByteArray &path, const std::vector<Entry> &
         children.insert(children.begin() + row, std::make_move_iterator(run.begin()),
                         std::make_move_iterator(run.end()));
         endInsertRows();
+        inserted += static_cast<int>(run.size());
         kept += run.size();
         first = end;
     }
+    if (first < names.size()) {
+        // The rest once the view has shown these: a folder of many subfolders inserted at once
+        // would hold the window still.
+        node->incomingNext = first;
+        QMetaObject::invokeMethod(
+            this,
+            [this, path] {
+                Node *pending = findPath(path);
+                if (pending && !pending->incoming.empty())
+                    insertIncoming(pending, path);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
+    node->incoming.clear();
+    node->incomingNext = 0;
 
     const bool wasListed = node->state == Node::State::Listed;
     node->state = Node::State::Listed;

@@ -19,6 +19,10 @@ class FolderModel : public QAbstractItemModel
     Q_OBJECT
 
 public:
+    // A listing's new rows are inserted this many at a time, one batch per pass of the event
+    // loop, so that the view lays out and paints in between.
+    static constexpr int ListingBatchRows = 2000;
+
     explicit FolderModel(QObject *parent = nullptr);
     ~FolderModel() override;
 
@@ -50,7 +54,7 @@ public:
     void unwatch(const QModelIndex &index);
 
 signals:
-    // The folder's rows now match its listing.
+    // The folder's rows now match its listing; all its rows are in.
     void folderListed(const QByteArray &path);
     // A folder shown could not be watched: from now on the tree may miss changes. Raised once.
     void followingStopped();
@@ -68,6 +72,8 @@ private:
     QString watchPath(const QModelIndex &index) const;
     void list(Node *node);
     void takeListing(const QByteArray &path, const std::vector<Entry> &names);
+    // Inserts the next batch of node's incoming names, and the rest later.
+    void insertIncoming(Node *node, const QByteArray &path);
     void relist(const QString &watched);
 
     std::unique_ptr<Node> m_root;

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+class FilterMenuList;
+class FilterMenuModel;
 class FolderTree;
 class MeasureButton;
 class QFrame;
@@ -79,6 +81,11 @@ public:
     // After the event loop: when a signal ended it, ends the process as that signal would have.
     void endAsSignalled() const;
 
+    // The second half of RefreshForFolder, after measuring: the result's title lines and its
+    // bars, already in display order. It pumps events while the bars are made; Cancel then
+    // leaves no bars and the title "Cancelled", a close stops it where it is.
+    void showScanResult(const ScanResult &result);
+
     // Shows the "Unexpected Error" dialog for a failure that escaped a command.
     void ApplicationEvents1Exception(std::exception_ptr failure);
 
@@ -102,6 +109,7 @@ public:
     QLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
+    FilterMenuList *lstFilters; // the filter menu's items, one list inside pmnuFilters
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
     TImageList ilstBarGrad{256, 1};
 
@@ -117,9 +125,6 @@ private:
     void connectHandlers();
     void setBackEnabledFromHistory();
     bool showLastingHint(QObject *watched, QHelpEvent *event);
-    // RefreshForFolder's two halves: measuring with the status panel up, then the graph.
-    ScanResult scanFolder(const std::string &path, bool useCache, const std::string &filter, const QString &filterName);
-    void showScanResult(const ScanResult &result);
     // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.
     template <class Command> void run(Command command);
 
@@ -131,6 +136,7 @@ private:
     // The last resort for a list that could not be saved: it goes to stderr.
     void writeFiltersToStderr() const;
 
+    FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;
     bool m_filterSaveFailed = false; // a close was refused because the list could not be saved
     // Set once a close is accepted: a scan started after it (a timer that was already due)

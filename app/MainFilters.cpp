@@ -1,4 +1,5 @@
 #include "app/Main.h"
+#include "app/FilterMenuList.h"
 #include "app/MenuItems.h"
 #include "dialogs/EditFileFilters.h"
 #include "engine/ActiveFilter.h"
@@ -10,15 +11,9 @@
 void TfrmDirweight::RefreshFilterList()
 {
     LastFunctionName = "RefreshFilterList";
-    clearMenuItems(*pmnuFilters);
-    for (std::size_t p = 0; p <= FFilters.size(); ++p) {
-        const QString caption = p == 0 ? QStringLiteral("All Files") : filterNameText(FFilters[p - 1]);
-        const bool active = static_cast<int>(p) == FActiveFilter;
-        if (active)
-            tbtnFileFilter->setText(literalCaption(caption));
-        addMenuItem(*pmnuFilters, caption, active,
-                    [this](int position) { run([this, position] { FilterClick(position); }); });
-    }
+    m_filterItems->rebuild(FFilters, FActiveFilter);
+    if (FActiveFilter >= 0 && static_cast<std::size_t>(FActiveFilter) <= FFilters.size())
+        tbtnFileFilter->setText(literalCaption(m_filterItems->caption(FActiveFilter)));
 }
 
 std::string TfrmDirweight::GetActiveFilterString()

@@ -1,3 +1,4 @@
+#include "app/FilterMenuList.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MeasureButton.h"
@@ -18,6 +19,7 @@
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <QWidgetAction>
 
 namespace {
 
@@ -139,6 +141,11 @@ void TfrmDirweight::createToolBar()
     ToolBar1->setMovable(false);
 
     pmnuFilters = new QMenu(this);
+    m_filterItems = new FilterMenuModel(this);
+    lstFilters = new FilterMenuList(*m_filterItems);
+    auto *filterItems = new QWidgetAction(pmnuFilters);
+    filterItems->setDefaultWidget(lstFilters);
+    pmnuFilters->addAction(filterItems);
     pmnuHistory = new QMenu(this);
     tbtnFileFilter = toolButton(ToolBar1, QStringLiteral("All Files"), filterPicture());
     tbtnFileFilter->setPopupMode(QToolButton::MenuButtonPopup);
@@ -178,7 +185,8 @@ void TfrmDirweight::createStatusPanel()
     // window again for every subfolder measured.
     lblCurrentFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     ProgressBar1 = new QProgressBar(panStatus);
-    ProgressBar1->setTextVisible(false);
+    // The text is the walk's files, bytes and time so far (ScanStatus).
+    ProgressBar1->setTextVisible(true);
     sbtnCancel = new QPushButton(QStringLiteral("Cancel"), panStatus);
     sbtnCancel->setFixedSize(65, 21);
     sbtnCancel->setFlat(true);

@@ -1,3 +1,4 @@
+#include "app/FilterMenuList.h"
 #include "app/FolderModel.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
@@ -10,6 +11,7 @@
 #include "platform/Paths.h"
 #include "platform/TerminationSignals.h"
 
+#include <QActionEvent>
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLabel>
@@ -26,6 +28,7 @@
 #include <QToolTip>
 
 #include <cstdio>
+#include <exception>
 
 TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget *parent)
     : QWidget(parent)
@@ -57,8 +60,15 @@ void TfrmDirweight::FormCreate(const std::vector<std::string> &arguments)
     FActiveFilter = 0;
     RefreshFilterList();
     tbtnBack->setEnabled(false);
-    const std::string first = arguments.empty() ? std::string() : platform::makeAbsolute(arguments.front());
-    if (!arguments.empty() && !arguments.front().empty() && platform::isExistingFolder(first.c_str())) {
+    std::string first;
+    try {
+        if (!arguments.empty() && !arguments.front().empty())
+            first = platform::makeAbsolute(arguments.front());
+    } catch (const std::exception &e) {
+        // A relative folder in a removed current folder names nothing; the window opens idle.
+        std::fprintf(stderr, "dirweight: %s\n", e.what());
+    }
+    if (!first.empty() && platform::isExistingFolder(first.c_str())) {
         FWorkingPath = first;
         ShellTreeView1->expandSelected();
         tmrParamExecute->start();
@@ -90,6 +100,16 @@ void TfrmDirweight::connectHandlers()
     connect(tbtnExplore, &QToolButton::clicked, this, [this] { run([this] { tbtnExploreClick(); }); });
     connect(tbtnRefresh, &QToolButton::clicked, this, [this] { run([this] { tbtnRefreshClick(); }); });
     connect(tbtnFileFilter, &QToolButton::clicked, this, [this] { run([this] { tbtnFileFilterClick(); }); });
+    lstFilters->onChoose = [this](int position) {
+        pmnuFilters->hide();
+        run([this, position] { FilterClick(position); });
+    };
+    connect(pmnuFilters, &QMenu::aboutToShow, this, [this] {
+        // The list's size follows the filters; the menu measures its items again only when told
+        // one of them changed.
+        QActionEvent changed(QEvent::ActionChanged, pmnuFilters->actions().front());
+        QCoreApplication::sendEvent(pmnuFilters, &changed);
+    });
     BarGraph1->OnBarMouseDown = [this](TBar *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         run([this, sender] { BarGraph1BarMouseDown(sender); });
     };

@@ -8,7 +8,9 @@
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
+#include <QHash>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QScrollArea>
 #include <QTimer>
 #include <QToolBar>
@@ -76,39 +78,49 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // Showing the folder in the tree is a courtesy; the scan goes on without it.
     }
 
-    showScanResult(scanFolder(Path, UseCache, Filter, FilterName));
-}
-
-ScanResult TfrmDirweight::scanFolder(const std::string &path, bool useCache, const std::string &filter,
-                                     const QString &filterName)
-{
+    // The status panel, and with it Cancel, stays up while the bars are made: for a folder of
+    // many subfolders that takes a moment of its own.
     ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
-    ScanResult result = runScan(m_engine, path, useCache, filter, filterName, status);
+    ScanResult result = runScan(m_engine, Path, UseCache, Filter, FilterName, status);
+    status.measuringEnds();
     sortBarsDescending(result.bars);
-    return result;
+    showScanResult(result);
 }
 
 void TfrmDirweight::showScanResult(const ScanResult &result)
 {
     BarGraph1->Title = markedTitle(result);
     BarGraph1->ClearBars();
-    // The size texts end in a right-aligned column 100 pixels in, or further when one is wider:
-    // a size is never cut at the bar's left edge.
-    std::vector<int> widths;
-    widths.reserve(result.bars.size());
-    int column = 100;
-    for (const ScanBar &bar : result.bars) {
-        widths.push_back(BarGraph1->labelWidth(bar.sizeColumn));
-        column = std::max(column, widths.back());
-    }
-    for (std::size_t i = 0; i < result.bars.size(); ++i) {
-        // A close request while many bars are made ends the showing: the window is going.
-        platform::pumpEvents();
-        if (m_engine.FCancelScan)
-            break;
-        const ScanBar &bar = result.bars[i];
-        BarGraph1->AddBar(markedBarLabel(bar), column - widths[i], bar.value, QByteArray::fromStdString(bar.stringData),
-                          unreadableHint(bar), nullptr);
+    {
+        // The graph shows the bars once all are made: painted in between, it would lay out the
+        // bars made so far at every pump.
+        BarGraph1->setUpdatesEnabled(false);
+        const auto showAgain = qScopeGuard([this] { BarGraph1->setUpdatesEnabled(true); });
+        // Most bars share a size text (every empty folder's is the same), and measuring a text
+        // costs more than making its bar.
+        QHash<QString, int> widths;
+        // The size texts end in a right-aligned column 100 pixels in, or further when one is
+        // wider: a size is never cut at the bar's left edge.
+        int column = 100;
+        for (const ScanBar &bar : result.bars) {
+            auto width = widths.constFind(bar.sizeColumn);
+            if (width == widths.cend())
+                width = widths.insert(bar.sizeColumn, BarGraph1->labelWidth(bar.sizeColumn));
+            column = std::max(column, *width);
+        }
+        for (const ScanBar &bar : result.bars) {
+            platform::pumpEvents();
+            if (m_engine.FCancelScan) {
+                // Cancel ends as during the walk: no bars. A close only stops: the window is going.
+                if (!m_closed) {
+                    BarGraph1->ClearBars();
+                    BarGraph1->Title << QStringLiteral("Cancelled");
+                }
+                break;
+            }
+            BarGraph1->AddBar(markedBarLabel(bar), column - widths.value(bar.sizeColumn), bar.value,
+                              QByteArray::fromStdString(bar.stringData), unreadableHint(bar), nullptr);
+        }
     }
 }
 

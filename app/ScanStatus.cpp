@@ -1,10 +1,18 @@
 #include "app/ScanStatus.h"
 
+#include "app/ProgressText.h"
 #include "controls/BarGraph.h"
 
 #include <QFile>
 #include <QLabel>
 #include <QProgressBar>
+
+namespace {
+
+// Fast enough to follow, slow enough that redrawing the text costs the walk nothing.
+constexpr qint64 CountsIntervalMs = 100;
+
+} // namespace
 
 ScanStatus::ScanStatus(TBarGraph &graph, QWidget &panel, QLabel &currentFolder, QProgressBar &progress)
     : m_graph(graph), m_panel(panel), m_currentFolder(currentFolder), m_progress(progress)
@@ -22,6 +30,10 @@ void ScanStatus::measuringBegins(const QString &titleLine, std::size_t subfolder
     m_progress.setMaximum(static_cast<int>(subfolderCount));
     m_progress.setValue(0);
     m_currentFolder.clear();
+    m_started.start();
+    m_files = 0;
+    m_bytes = 0;
+    showCounts();
     m_panel.show();
 }
 
@@ -29,4 +41,24 @@ void ScanStatus::measuringSubfolder(std::size_t index, const std::string &path)
 {
     m_progress.setValue(static_cast<int>(index + 1));
     m_currentFolder.setText(QFile::decodeName(QByteArray::fromStdString(path)));
+}
+
+void ScanStatus::countsSeen(std::int64_t files, std::int64_t bytes)
+{
+    m_files = files;
+    m_bytes = bytes;
+    if (!m_shown.isValid() || m_shown.elapsed() >= CountsIntervalMs)
+        showCounts();
+}
+
+void ScanStatus::measuringEnds()
+{
+    showCounts();
+}
+
+void ScanStatus::showCounts()
+{
+    m_shown.start();
+    const qint64 elapsed = m_started.isValid() ? m_started.elapsed() : 0;
+    m_progress.setFormat(progressText(m_files, m_bytes, elapsed));
 }

@@ -2,14 +2,19 @@
 
 #include "engine/Scan.h"
 
+#include <QElapsedTimer>
+
+#include <cstdint>
+
 class QLabel;
 class QProgressBar;
 class QWidget;
 class TBarGraph;
 
 // Shows a running scan in the main window: the folder as the graph's first title line, then the
-// status panel with the progress and the subfolder being measured. The panel hides again when
-// this goes out of scope, however the scan ends.
+// status panel with the progress, the subfolder being measured and the files and bytes seen so
+// far with the time taken. The panel hides again when this goes out of scope, however the scan
+// ends.
 class ScanStatus : public ScanProgress {
 public:
     ScanStatus(TBarGraph &graph, QWidget &panel, QLabel &currentFolder, QProgressBar &progress);
@@ -20,9 +25,23 @@ public:
     void measuringBegins(const QString &titleLine, std::size_t subfolderCount) override;
     void measuringSubfolder(std::size_t index, const std::string &path) override;
 
+    // The walk's running totals: every file seen so far and their bytes. Cheap to call often:
+    // the text changes at most every 100 ms.
+    void countsSeen(std::int64_t files, std::int64_t bytes);
+
+    // Measuring is over: the last figures stay shown while the bars are made, until the panel
+    // hides.
+    void measuringEnds();
+
 private:
+    void showCounts();
+
     TBarGraph &m_graph;
     QWidget &m_panel;
     QLabel &m_currentFolder;
     QProgressBar &m_progress;
+    QElapsedTimer m_started;
+    QElapsedTimer m_shown;
+    std::int64_t m_files = 0;
+    std::int64_t m_bytes = 0;
 };

@@ -8,6 +8,18 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
+
+namespace {
+
+qint64 threadCpuMicros()
+{
+    timespec ts;
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return static_cast<qint64>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+}
+
+} // namespace
 
 int main(int argc, char **argv)
 {
@@ -25,10 +37,17 @@ int main(int argc, char **argv)
     QElapsedTimer clock;
     qint64 lastTick = 0;
     qint64 longestStall = 0;
+    // On a loaded machine a stall in wall time is mostly time the thread was not running; its
+    // own CPU time between two ticks is what the work cost.
+    qint64 lastCpu = threadCpuMicros();
+    qint64 longestCpuStall = 0;
     QTimer ticker;
     QObject::connect(&ticker, &QTimer::timeout, [&] {
         longestStall = std::max(longestStall, clock.elapsed() - lastTick);
         lastTick = clock.elapsed();
+        const qint64 cpu = threadCpuMicros();
+        longestCpuStall = std::max(longestCpuStall, cpu - lastCpu);
+        lastCpu = cpu;
     });
     // Checked as rows arrive, not by polling, which would take the CPU from a listing thread.
     bool done = false;
@@ -36,8 +55,9 @@ int main(int argc, char **argv)
         if (done || tree.model()->rowCount(tree.currentIndex()) < subfolders)
             return;
         done = true;
-        std::printf("scan seconds: %.6f\nlongest stall ms: %lld\n", clock.nsecsElapsed() / 1e9,
-                    static_cast<long long>(std::max(longestStall, clock.elapsed() - lastTick)));
+        std::printf("scan seconds: %.6f\nlongest stall ms: %lld\nlongest stall cpu ms: %.1f\n",
+                    clock.nsecsElapsed() / 1e9, static_cast<long long>(std::max(longestStall, clock.elapsed() - lastTick)),
+                    std::max(longestCpuStall, threadCpuMicros() - lastCpu) / 1000.0);
         app.exit();
     };
     QObject::connect(tree.model(), &QAbstractItemModel::rowsInserted, &app, check, Qt::QueuedConnection);

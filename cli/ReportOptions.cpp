@@ -9,7 +9,10 @@ const char *reportUsage()
 {
     return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N]\n"
            "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
+           "       dirweight-report --version | --help\n"
+           "\n"
            "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
+           "\n"
            "  --filter NAME        count only files matching the saved filter NAME\n"
            "  --patterns PATTERNS  count only files matching PATTERNS, e.g. \"*.jpg;*.png\"\n"
            "  -x, --one-file-system  do not enter folders on another file system than FOLDER's\n"
@@ -18,7 +21,9 @@ const char *reportUsage()
            "  --links-once         count a file with several hard links once\n"
            "  --json               print one JSON object instead of text\n"
            "  --jobs N             walk on N threads (default: one per available core)\n"
+           "  --version            print the version\n"
            "  --help               show this help\n"
+           "\n"
            "Ctrl+C cancels the walk and prints what a cancelled scan shows (exit status 130).\n";
 }
 
@@ -38,6 +43,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             optionsEnded = true;
         } else if (!optionsEnded && arg == "--help") {
             options.help = true;
+        } else if (!optionsEnded && arg == "--version") {
+            options.version = true;
         } else if (!optionsEnded && arg == "--json") {
             options.json = true;
         } else if (!optionsEnded && arg == "--filter") {
@@ -65,7 +72,7 @@ ReportOptions parseReportOptions(int argc, char **argv)
             folderGiven = true;
         }
     }
-    if (options.help)
+    if (options.help || options.version)
         return options;
     if (options.filterName && options.patterns)
         throw std::invalid_argument("--filter and --patterns exclude each other");

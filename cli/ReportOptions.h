@@ -13,6 +13,7 @@ struct ReportOptions {
     MeasureOptions measure; // --one-file-system (-x), --skip PATTERNS, --disk-usage, --links-once
     bool json = false;
     bool help = false;
+    bool version = false;
 };
 
 // Throws std::invalid_argument with a one-line reason when the arguments are not usable.

@@ -86,8 +86,18 @@ int main(int argc, char **argv)
     }
     if (options.help)
         return writeOut(reportUsage(), std::strlen(reportUsage())) ? 0 : 1;
+    if (options.version) {
+        static const char version[] = "dirweight-report (Dirweight) " DIRWEIGHT_VERSION "\n";
+        return writeOut(version, std::strlen(version)) ? 0 : 1;
+    }
 
-    const std::string folder = platform::makeAbsolute(options.folder);
+    std::string folder;
+    try {
+        folder = platform::makeAbsolute(options.folder);
+    } catch (const std::exception &e) {
+        complain(e.what());
+        return 2;
+    }
     if (!platform::isExistingFolder(folder.c_str())) {
         complain(options.folder + " is not a folder");
         return 2;

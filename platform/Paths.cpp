@@ -3,8 +3,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
+#include <stdexcept>
 #include <string_view>
-
 #include <vector>
 
 namespace platform {
@@ -15,8 +16,12 @@ std::string currentFolder()
 {
     std::vector<char> buffer(4096);
     while (!getcwd(buffer.data(), buffer.size())) {
+        // A relative name in a removed folder names nothing: measuring "/" in its place would be
+        // a plausible answer to a question nobody asked.
+        if (errno == ENOENT)
+            throw std::runtime_error("the current folder no longer exists");
         if (errno != ERANGE)
-            return "/";
+            throw std::runtime_error(std::string("the current folder cannot be found: ") + std::strerror(errno));
         buffer.resize(buffer.size() * 2);
     }
     return buffer.data();

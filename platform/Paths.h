@@ -7,7 +7,7 @@ namespace platform {
 // path made absolute against the current directory and cleaned as text: "." and ".." resolved
 // without following links, repeated and trailing "/" dropped. A folder named on a command line
 // becomes the same path a click in the folder tree gives, and a relative name can never start
-// with "*".
+// with "*". A relative path in a current folder that was removed throws std::runtime_error.
 std::string makeAbsolute(const std::string &path);
 
 } // namespace platform

@@ -1,17 +1,31 @@
-# Sourced by scripts/run and scripts/test: installs what the build needs, then configures and
-# builds into the folder given.
+# Sourced by the scripts in scripts/ and by bench/run: installs the packages a script needs, then
+# configures and builds into the folder given.
 
 DIRWEIGHT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
-# Everything the build, the tests, the end-to-end test, the screenshots (qt6ct gives the dark
-# theme) and the package test use, by Debian package name.
-DIRWEIGHT_PACKAGES=(cmake make g++ qt6-base-dev qt6-base-dev-tools libtbb-dev libgl-dev libvulkan-dev
-                    libx11-dev xvfb xauth x11-utils xdotool imagemagick fonts-liberation2 qt6ct
-                    dpkg-dev file gzip lintian appstream desktop-file-utils man-db)
+# Debian packages by purpose. Building and running the programs needs the first list only (the
+# fonts give the window its Arial look); scripts/test, scripts/package and the rest ask for more.
+DIRWEIGHT_PACKAGES_RUN=(cmake make g++ gzip qt6-base-dev qt6-base-dev-tools libtbb-dev libgl-dev libvulkan-dev
+                        fonts-liberation2)
+# A virtual X server and what drives it: the end-to-end test and scripts/screenshot (qt6ct gives
+# them the dark theme).
+DIRWEIGHT_PACKAGES_X=(libx11-dev xvfb xauth x11-utils xdotool imagemagick qt6ct)
+# Building the Debian package and checking it.
+DIRWEIGHT_PACKAGES_PACKAGE=(dpkg-dev file lintian appstream desktop-file-utils man-db)
+# Other disk-usage tools to compare with, and the scripts that make the trees and time the runs.
+DIRWEIGHT_PACKAGES_BENCH=(ncdu gdu python3)
 
+# dirweight_install_packages [x] [package] [bench]: installs what is missing of the packages that
+# building and running need, and of the groups named.
 dirweight_install_packages() {
+    local wanted=("${DIRWEIGHT_PACKAGES_RUN[@]}") group
+    for group in "$@"; do
+        local -n list="DIRWEIGHT_PACKAGES_${group^^}"
+        wanted+=("${list[@]}")
+        unset -n list
+    done
     local missing=()
-    for p in "${DIRWEIGHT_PACKAGES[@]}"; do
+    for p in "${wanted[@]}"; do
         dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
     done
     [ ${#missing[@]} -eq 0 ] && return 0

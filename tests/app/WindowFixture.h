@@ -9,10 +9,14 @@
 #include <QDialog>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTimer>
 
+#include <cstdio>
 #include <functional>
 #include <memory>
+
+#include <unistd.h>
 
 // Each test gets its own configuration folder, so the filter file is the test's own.
 class ConfigFolder {
@@ -53,6 +57,23 @@ inline void catchReport(QStringList &lines)
         lines = reportLines(dialog);
         dialog->close();
     });
+}
+
+// What action writes to standard error.
+template <class Action> QByteArray standardErrorOf(Action action)
+{
+    QTemporaryFile captured;
+    if (!captured.open())
+        return "(standard error could not be captured)";
+    std::fflush(stderr);
+    const int saved = dup(STDERR_FILENO);
+    dup2(captured.handle(), STDERR_FILENO);
+    action();
+    std::fflush(stderr);
+    dup2(saved, STDERR_FILENO);
+    close(saved);
+    captured.seek(0);
+    return captured.readAll();
 }
 
 inline std::unique_ptr<TfrmDirweight> newWindow(const std::vector<std::string> &arguments = {})

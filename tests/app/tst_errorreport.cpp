@@ -2,6 +2,7 @@
 #include "UrlCatcher.h"
 #include "WindowFixture.h"
 #include "app/Application.h"
+#include "app/FilterMenuList.h"
 #include "app/FolderTree.h"
 #include "dialogs/Version.h"
 #include "platform/EventPump.h"
@@ -9,13 +10,9 @@
 #include <QAction>
 #include <QFile>
 #include <QMenu>
-#include <QTemporaryFile>
 #include <QTest>
 
-#include <cstdio>
 #include <map>
-
-#include <unistd.h>
 
 namespace {
 
@@ -56,7 +53,7 @@ private slots:
         });
         QStringList lines;
         catchReport(lines);
-        w->pmnuFilters->actions().at(1)->trigger();
+        w->lstFilters->onChoose(1); // as a click on the menu's second item
         QCOMPARE(lines.size(), 3);
         QVERIFY(lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ":")));
         QVERIFY(!lines[0].startsWith(QStringLiteral(DIRWEIGHT_VERSION ": ")));
@@ -131,20 +128,12 @@ private slots:
         if (obstacleGone)
             QVERIFY(blocker.remove());
 
-        QTemporaryFile captured;
-        QVERIFY(captured.open());
-        std::fflush(stderr);
-        const int savedStderr = dup(STDERR_FILENO);
-        dup2(captured.handle(), STDERR_FILENO);
-        const bool closed = w->close();
-        std::fflush(stderr);
-        dup2(savedStderr, STDERR_FILENO);
-        close(savedStderr);
+        bool closed = false;
+        const QByteArray printed = standardErrorOf([&] { closed = w->close(); });
         QVERIFY(closed);
         QVERIFY(!w->isVisible());
-        QVERIFY(captured.seek(0));
         const QByteArray list("Images=*.jpg\r\nDocs=*.txt\r\n");
-        QCOMPARE(captured.readAll(), obstacleGone ? QByteArray() : list);
+        QCOMPARE(printed, obstacleGone ? QByteArray() : list);
         QFile saved(config.filterFile());
         QCOMPARE(saved.open(QIODevice::ReadOnly) ? saved.readAll() : QByteArray(), obstacleGone ? list : QByteArray());
     }

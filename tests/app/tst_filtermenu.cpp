@@ -1,5 +1,6 @@
 #include "Tree.h"
 #include "WindowFixture.h"
+#include "app/FilterMenuList.h"
 #include "controls/BarGraph.h"
 #include "dialogs/EditFileFilters.h"
 
@@ -13,12 +14,31 @@
 
 namespace {
 
+QString itemText(const TfrmDirweight &w, int position)
+{
+    const QModelIndex item = w.lstFilters->model()->index(position, 0);
+    return item.data().toString() + (item.data(Qt::CheckStateRole) == Qt::Checked ? QStringLiteral(" [x]") : QString());
+}
+
 QStringList menuCaptions(const TfrmDirweight &w)
 {
     QStringList captions;
-    for (const QAction *item : w.pmnuFilters->actions())
-        captions << item->text() + (item->isChecked() ? QStringLiteral(" [x]") : QString());
+    for (int p = 0; p < w.lstFilters->model()->rowCount(); ++p)
+        captions << itemText(w, p);
     return captions;
+}
+
+// Opens the filter menu as its arrow does and clicks the item at position.
+void chooseFromTheMenu(TfrmDirweight &w, int position)
+{
+    w.pmnuFilters->popup(w.tbtnFileFilter->mapToGlobal(QPoint(0, w.tbtnFileFilter->height())));
+    QVERIFY(QTest::qWaitForWindowExposed(w.pmnuFilters));
+    const QModelIndex item = w.lstFilters->model()->index(position, 0);
+    w.lstFilters->scrollTo(item);
+    const QRect rect = w.lstFilters->visualRect(item);
+    QVERIFY(w.lstFilters->viewport()->rect().contains(rect.center()));
+    QTest::mouseClick(w.lstFilters->viewport(), Qt::LeftButton, {}, rect.center());
+    QVERIFY(!w.pmnuFilters->isVisible());
 }
 
 // Edits the filters in the editor the face of the filter button opens, then presses OK or
@@ -63,7 +83,7 @@ private slots:
         QTest::newRow("Docs active") << QStringList{"Images=*.jpg;*.png", "Docs=*.doc"} << 2
                                      << QStringList{"All Files", "Images", "Docs [x]"} << "Docs";
         QTest::newRow("entry without =") << QStringList{"just text"} << 0 << QStringList{"All Files [x]", ""} << "All Files";
-        QTest::newRow("& shown as it is") << QStringList{"R&D=*.r"} << 1 << QStringList{"All Files", "R&&D [x]"} << "R&&D";
+        QTest::newRow("& shown as it is") << QStringList{"R&D=*.r"} << 1 << QStringList{"All Files", "R&D [x]"} << "R&&D";
     }
 
     void menuFromTheState()
@@ -97,12 +117,38 @@ private slots:
         w->RefreshFilterList();
         w->FHistory = {t.path("A/pics")};
         w->FWorkingPath = t.path("A");
-        w->pmnuFilters->actions().at(1)->trigger();
+        chooseFromTheMenu(*w, 1);
         QCOMPARE(w->FActiveFilter, 1);
         QCOMPARE(menuCaptions(*w), (QStringList{"All Files", "Images [x]", "Docs"}));
         QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Images"));
         QCOMPARE(w->BarGraph1->Title.mid(1), (QStringList{"Filter: Images", "Total Size: 2.00 Kb"}));
         QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A/pics")});
+    }
+
+    // Fifty thousand filters: the menu holds them all in order, and one deep in the list can be
+    // chosen from it.
+    void choosingFromAHugeMenu()
+    {
+        constexpr int Filters = 50000;
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        for (int i = 1; i <= Filters; ++i)
+            w->FFilters.push_back("F" + std::to_string(i) + "=*." + std::to_string(i));
+        w->FActiveFilter = 7;
+        w->RefreshFilterList();
+        QCOMPARE(w->lstFilters->model()->rowCount(), Filters + 1);
+        QCOMPARE(itemText(*w, 0), QStringLiteral("All Files"));
+        QCOMPARE(itemText(*w, 7), QStringLiteral("F7 [x]"));
+        QCOMPARE(itemText(*w, Filters), QStringLiteral("F50000"));
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("F7"));
+
+        chooseFromTheMenu(*w, 43210);
+        QCOMPARE(w->FActiveFilter, 43210);
+        QCOMPARE(itemText(*w, 43210), QStringLiteral("F43210 [x]"));
+        QCOMPARE(itemText(*w, 7), QStringLiteral("F7"));
+        QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("F43210"));
+        QCOMPARE(w->GetActiveFilterString(), std::string("*.43210"));
     }
 
     void choosingBeforeAnyFolder()
@@ -111,7 +157,7 @@ private slots:
         auto w = newWindow();
         w->FFilters = {"Images=*.jpg"};
         w->RefreshFilterList();
-        w->pmnuFilters->actions().at(1)->trigger();
+        chooseFromTheMenu(*w, 1);
         QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Images"));
         QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
     }
@@ -155,7 +201,7 @@ private slots:
         editFilters(*w, [](TfrmEditFileFilters &e) { deleteRow(e, 0); }, false);
         QCOMPARE(w->FFilters, FilterEntries{"Images=*.jpg"});
         QCOMPARE(w->m_engine.FFolderCache.size(), cached);
-        QCOMPARE(w->pmnuFilters->actions().size(), 2);
+        QCOMPARE(w->lstFilters->model()->rowCount(), 2);
     }
 
     // The active filter is a position: deleting one before it makes the next one active.

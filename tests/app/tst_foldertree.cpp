@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "Tree.h"
 #include "app/FolderModel.h"
 #include "app/FolderTree.h"
@@ -40,8 +41,8 @@ private slots:
         const QString root = QString::fromStdString(t.root());
         QCOMPARE(tree.selectedPath(), t.root());
         FolderModel &model = *tree.folderModel();
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())),
-                     (QStringList{".hidden", "A", "b", "link"}));
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root.toUtf8())),
+                     (QStringList{".hidden", "A", "b", "link"}), PatienceMs);
         QVERIFY(!model.flags(model.pathIndex((root + "/A").toUtf8())).testFlag(Qt::ItemIsEditable));
     }
 
@@ -57,7 +58,7 @@ private slots:
 
         FolderModel &model = *tree.folderModel();
         const QString b = QString::fromStdString(t.path("a/b"));
-        QTRY_COMPARE(rowNames(model, model.pathIndex(b.toUtf8())), (QStringList{"c", "sibling"}));
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(b.toUtf8())), (QStringList{"c", "sibling"}), PatienceMs);
         QCOMPARE(tree.selectedPath(), t.path("a/b/c"));
     }
 
@@ -70,7 +71,7 @@ private slots:
         tree.navigateTo(t.path("gone"));
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"real"});
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"real"}, PatienceMs);
     }
 
     void expandedFoldersFollowChanges()
@@ -83,11 +84,11 @@ private slots:
         tree.expandSelected();
         FolderModel &model = *tree.folderModel();
         const QString root = QString::fromStdString(t.root());
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"old"});
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"old"}, PatienceMs);
 
         t.folder("new");
         QVERIFY(QDir(root).rmdir(QStringLiteral("old")));
-        QTRY_COMPARE(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"new"});
+        QTRY_COMPARE_WITH_TIMEOUT(rowNames(model, model.pathIndex(root.toUtf8())), QStringList{"new"}, PatienceMs);
     }
 
     // Names that are not UTF-8 show alike but stay apart, and a row gives back its own bytes.
@@ -101,7 +102,7 @@ private slots:
         tree.expandSelected();
         FolderModel &model = *tree.folderModel();
         const QByteArray root = QByteArray::fromStdString(t.root());
-        QTRY_COMPARE(model.rowCount(model.pathIndex(root)), 2);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(model.pathIndex(root)), 2, PatienceMs);
         for (const QByteArray &name : {QByteArray("bad\xff"), QByteArray("bad\xfe")}) {
             const QModelIndex row = model.pathIndex(root + "/" + name);
             QVERIFY(row.isValid());
@@ -127,8 +128,42 @@ private slots:
         tree.navigateTo(t.path("m/target"));
         FolderModel &model = *tree.folderModel();
         const QByteArray root = QByteArray::fromStdString(t.root());
-        QTRY_COMPARE(model.rowCount(model.pathIndex(root)), 61);
-        QTRY_COMPARE(tree.visualRect(tree.currentIndex()).top(), 0);
+        QTRY_COMPARE_WITH_TIMEOUT(model.rowCount(model.pathIndex(root)), 61, PatienceMs);
+        QTRY_COMPARE_WITH_TIMEOUT(tree.visualRect(tree.currentIndex()).top(), 0, PatienceMs);
+    }
+
+    // A folder of many subfolders gets its rows a batch at a time, and all of them in order; the
+    // row made when navigating there before the listing came stays one row.
+    void manyRowsArriveInBatches()
+    {
+        constexpr int Folders = 2 * FolderModel::ListingBatchRows + 500;
+        Tree t;
+        QStringList names;
+        for (int i = 0; i < Folders; ++i) {
+            const QByteArray name = QByteArray::number(i).rightJustified(5, '0');
+            t.folder(name);
+            names << QString::fromLatin1(name);
+        }
+
+        FolderTree tree;
+        FolderModel &model = *tree.folderModel();
+        const QByteArray root = QByteArray::fromStdString(t.root());
+        QList<int> batches;
+        bool listed = false;
+        connect(&model, &QAbstractItemModel::rowsInserted, this,
+                [&](const QModelIndex &parent, int first, int last) {
+                    if (model.filePath(parent) == root)
+                        batches << last - first + 1;
+                });
+        connect(&model, &FolderModel::folderListed, this, [&](const QByteArray &path) { listed = listed || path == root; });
+        tree.navigateTo(t.path("03000"));
+        tree.navigateTo(t.root());
+        tree.expandSelected();
+        QTRY_VERIFY_WITH_TIMEOUT(listed, PatienceMs);
+        QCOMPARE(rowNames(model, model.pathIndex(root)), names);
+        QVERIFY2(batches.size() > 2, qPrintable(QString::number(batches.size())));
+        for (const int rows : batches)
+            QVERIFY2(rows <= FolderModel::ListingBatchRows, qPrintable(QString::number(rows)));
     }
 
     void kernelFoldersExpand_data()
@@ -150,7 +185,7 @@ private slots:
         tree.navigateTo(folder.toStdString());
         tree.expandSelected();
         FolderModel &model = *tree.folderModel();
-        QTRY_VERIFY(model.rowCount(model.pathIndex(folder.toUtf8())) > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(model.rowCount(model.pathIndex(folder.toUtf8())) > 0, PatienceMs);
         if (folder == QLatin1String("/proc"))
             QVERIFY(rowNames(model, model.pathIndex(folder.toUtf8())).contains(QStringLiteral("self")));
     }

@@ -1,6 +1,9 @@
+#include "Patience.h"
 #include "Tree.h"
 #include "WindowFixture.h"
 #include "app/FolderTree.h"
+#include "app/ProgressText.h"
+#include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
 #include "dialogs/Version.h"
 #include "engine/Scan.h"
@@ -61,6 +64,24 @@ QByteArray stderrOf(const std::function<void()> &run)
 
 const QString Sep = QStringLiteral("   \u00BB   ");
 
+// Counts the graph's layouts: those its paints run; the window's size stays put meanwhile.
+class LayoutCounter : public QObject {
+public:
+    explicit LayoutCounter(TBarGraph &graph) : m_graph(graph) { graph.installEventFilter(this); }
+    int layouts = 0;
+
+protected:
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint && m_graph.layoutDirty())
+            ++layouts;
+        return false;
+    }
+
+private:
+    TBarGraph &m_graph;
+};
+
 } // namespace
 
 class TestMainWindow : public QObject {
@@ -89,7 +110,7 @@ private slots:
         auto w = newWindow({t.path("A")});
         w->show();
         QVERIFY(w->tmrParamExecute->isActive());
-        QTRY_COMPARE(w->BarGraph1->FBars.Count(), 1);
+        QTRY_COMPARE_WITH_TIMEOUT(w->BarGraph1->FBars.Count(), 1, PatienceMs);
         QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
         QVERIFY(w->FHistory.empty());
         QVERIFY(!w->tbtnBack->isEnabled());
@@ -154,6 +175,37 @@ private slots:
         auto w = newWindow({argument.toStdString()});
         QDir::setCurrent(before);
         QCOMPARE(w->FWorkingPath, t.path("A/B"));
+    }
+
+    // Started in a folder that was removed since: a relative folder names nothing, so the window
+    // says so and measures nothing; an absolute one is measured as always.
+    void removedCurrentFolder_data()
+    {
+        QTest::addColumn<QByteArray>("argument");
+        QTest::addColumn<bool>("scanned");
+        QTest::newRow("dot") << QByteArray(".") << false;
+        QTest::newRow("a relative name") << QByteArray("sub") << false;
+        QTest::newRow("an absolute path") << QByteArray("(absolute)") << true;
+    }
+
+    void removedCurrentFolder()
+    {
+        QFETCH(QByteArray, argument);
+        QFETCH(bool, scanned);
+        ConfigFolder config;
+        Tree t;
+        t.folder("gone");
+        t.folder("kept");
+        const std::string given = argument == "(absolute)" ? t.path("kept") : argument.toStdString();
+        const QString before = QDir::currentPath();
+        QVERIFY(QDir::setCurrent(QString::fromStdString(t.path("gone"))));
+        QCOMPARE(rmdir(t.path("gone").c_str()), 0);
+        std::unique_ptr<TfrmDirweight> w;
+        const QByteArray printed = standardErrorOf([&] { w = newWindow({given}); });
+        QDir::setCurrent(before);
+        QCOMPARE(w->tmrParamExecute->isActive(), scanned);
+        QCOMPARE(w->FWorkingPath, scanned ? t.path("kept") : std::string());
+        QCOMPARE(printed.contains("dirweight: the current folder no longer exists\n"), !scanned);
     }
 
     void doubleClickPushesTheShownFolder()
@@ -378,7 +430,7 @@ private slots:
         catchReport(lines);
         auto w = newWindow();
         w->show();
-        QTRY_COMPARE(lines.size(), 3);
+        QTRY_COMPARE_WITH_TIMEOUT(lines.size(), 3, PatienceMs);
         QCOMPARE(lines[1], QStringLiteral("FormCreate"));
         QVERIFY(lines[2].startsWith(QStringLiteral("Cannot open file \"%1\". ").arg(path)));
         QVERIFY(w->FFilters.empty());
@@ -408,6 +460,121 @@ private slots:
         QVERIFY(!w->isVisible());
         QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Cancelled"));
         QVERIFY(QFile::exists(config.filterFile()));
+    }
+
+    // A hundred thousand bars with the events processed before each one: the graph lays them
+    // out once they are all there, not at every pump.
+    void manyBarsAreLaidOutOnce()
+    {
+        constexpr int Bars = 100000;
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        ScanResult result;
+        result.title = QStringList{"/many", "Filter: All files", "Total Size: 0.00 Bytes"};
+        for (int i = 0; i < Bars; ++i) {
+            ScanBar bar;
+            bar.sizeColumn = QStringLiteral("%1.00 Bytes").arg(Bars - i) + Sep;
+            bar.label = bar.sizeColumn + QString::number(i);
+            bar.value = Bars - i;
+            bar.stringData = "/many/" + std::to_string(i);
+            result.bars.push_back(std::move(bar));
+        }
+        LayoutCounter counter(*w->BarGraph1);
+        int pumps = 0;
+        platform::setPumpHook([&] {
+            ++pumps;
+            QCoreApplication::processEvents();
+            // Without the bound the test would run for hours; it ends here instead, and fails.
+            if (counter.layouts > 2)
+                w->sbtnCancel->click();
+        });
+        w->showScanResult(result);
+        platform::setPumpHook({});
+        QCoreApplication::processEvents();
+        w->ScrollBox1->viewport()->repaint();
+        QCOMPARE(pumps, Bars);
+        QVERIFY2(counter.layouts <= 2, qPrintable(QString::number(counter.layouts)));
+        QCOMPARE(w->BarGraph1->FBars.Count(), Bars);
+        QCOMPARE(w->BarGraph1->FBars[Bars - 1]->BarLabel, "1.00 Bytes" + Sep + QString::number(Bars - 1));
+        QCOMPARE(w->BarGraph1->FBars[Bars - 1]->geometry().top(),
+                 w->BarGraph1->titleHeight() + 10 + (Bars - 1) * 40);
+    }
+
+    // Cancel stays up while the bars are made, and clicked then, it leaves no bars.
+    void cancelWhileTheBarsAreMade()
+    {
+        ConfigFolder config;
+        Tree t;
+        for (int i = 0; i < 5; ++i)
+            t.file("A/" + QByteArray::number(i) + "/x", 100);
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        bool cancelShown = false;
+        // The measured result has its three title lines; the scan's status shows only one.
+        platform::setPumpHook([&] {
+            if (w->BarGraph1->Title.size() == 3 && w->BarGraph1->FBars.Count() == 2) {
+                cancelShown = w->sbtnCancel->isVisible();
+                w->sbtnCancel->click();
+            }
+        });
+        w->actFindSizesExecute();
+        QVERIFY(cancelShown);
+        QCOMPARE(w->BarGraph1->Title.size(), 4);
+        QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Cancelled"));
+        QCOMPARE(w->BarGraph1->FBars.Count(), 0);
+        QVERIFY(idle(*w));
+    }
+
+    void progressText_data()
+    {
+        QTest::addColumn<qint64>("files");
+        QTest::addColumn<qint64>("bytes");
+        QTest::addColumn<qint64>("elapsedMs");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("start") << qint64(0) << qint64(0) << qint64(0) << QString("0 files \u00B7 0.00 Bytes \u00B7 0 s");
+        QTest::newRow("grouped, Gb") << qint64(12345) << qint64(3435973837) << qint64(4999)
+                                     << QString("12,345 files \u00B7 3.20 Gb \u00B7 4 s");
+        QTest::newRow("minutes") << qint64(1) << qint64(1024) << qint64(65000) << QString("1 files \u00B7 1.00 Kb \u00B7 1 min 5 s");
+        QTest::newRow("hours") << qint64(1234567) << qint64(1) << qint64(3725000)
+                               << QString("1,234,567 files \u00B7 1.00 Bytes \u00B7 1 h 2 min");
+    }
+
+    void progressText()
+    {
+        QFETCH(qint64, files);
+        QFETCH(qint64, bytes);
+        QFETCH(qint64, elapsedMs);
+        QFETCH(QString, text);
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        QCOMPARE(::progressText(files, bytes, elapsedMs), text);
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // Figures that came too soon after the last ones shown are not lost: measuring's end shows
+    // them, and they stay while the bars are made.
+    void lastFiguresStayShown()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        {
+            ScanStatus status(*w->BarGraph1, *w->panStatus, *w->lblCurrentFolder, *w->ProgressBar1);
+            status.measuringBegins(QStringLiteral("/x"), 2);
+            QVERIFY(w->ProgressBar1->text().startsWith(QStringLiteral("0 files \u00B7 0.00 Bytes")));
+            status.measuringSubfolder(0, "/x/a");
+            status.countsSeen(1, 10);
+            status.countsSeen(2000, 2048);
+            status.measuringEnds();
+            QVERIFY2(w->ProgressBar1->text().startsWith(QStringLiteral("2,000 files \u00B7 2.00 Kb \u00B7 ")),
+                     qPrintable(w->ProgressBar1->text()));
+            QVERIFY(w->panStatus->isVisible());
+        }
+        QVERIFY(!w->panStatus->isVisible());
+        QLocale::setDefault(QLocale::system());
     }
 
     void closingWhileTheBarsAreMadeStopsMakingThem()
@@ -452,6 +619,9 @@ private slots:
         auto w = newWindow();
         w->show();
         w->FWorkingPath = t.path("A");
+        // One thread names each subfolder before it walks it; threads may be done with the only
+        // subfolder before the waiting thread first looks, and then nothing is named.
+        w->m_engine.setThreadCount(1);
         QString shown;
         int height = 0;
         platform::setPumpHook([&] {

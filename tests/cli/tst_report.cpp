@@ -142,6 +142,40 @@ private slots:
         QCOMPARE(p.readAllStandardOutput().split('\n').first(), QByteArray::fromStdString(t.path("A")));
     }
 
+    // Run in a folder that was removed since: a relative FOLDER names nothing and is refused, never
+    // taken for "/"; an absolute one is measured as always.
+    void removedCurrentFolder_data()
+    {
+        QTest::addColumn<QString>("argument");
+        QTest::addColumn<int>("exitCode");
+        QTest::newRow("dot") << "." << 2;
+        QTest::newRow("a relative name") << "sub" << 2;
+        QTest::newRow("an absolute path") << "(absolute)" << 0;
+    }
+
+    void removedCurrentFolder()
+    {
+        QFETCH(QString, argument);
+        QFETCH(int, exitCode);
+        Tree t;
+        t.folder("gone");
+        t.file("kept/f", 3);
+        const QString given = argument == QStringLiteral("(absolute)") ? QString::fromStdString(t.path("kept")) : argument;
+        QProcess p;
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cd \"$1\" && rmdir \"$1\" && exec \"$0\" --json \"$2\""),
+                                       QStringLiteral(DIRWEIGHT_REPORT), QString::fromStdString(t.path("gone")), given});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitStatus(), QProcess::NormalExit);
+        QCOMPARE(p.exitCode(), exitCode);
+        const QByteArray out = p.readAllStandardOutput();
+        if (exitCode == 0) {
+            QCOMPARE(QJsonDocument::fromJson(out).object().value("total").toInteger(), 3);
+        } else {
+            QCOMPARE(p.readAllStandardError(), QByteArray("dirweight-report: the current folder no longer exists\n"));
+            QVERIFY(out.isEmpty());
+        }
+    }
+
     void folderIsCleanedAsText_data()
     {
         QTest::addColumn<QString>("argument");
@@ -286,6 +320,7 @@ private slots:
         QTest::addColumn<QString>("stdoutHas");
         QTest::addColumn<QString>("stderrHas");
         QTest::newRow("help") << QStringList{"--help"} << 0 << "Usage: dirweight-report" << "";
+        QTest::newRow("version") << QStringList{"--version"} << 0 << "dirweight-report (Dirweight) " DIRWEIGHT_VERSION "\n" << "";
         QTest::newRow("missing folder") << QStringList{"/no/such/folder"} << 2 << "" << "/no/such/folder";
         QTest::newRow("a file") << QStringList{"/etc/hostname"} << 2 << "" << "not a folder";
         QTest::newRow("empty folder") << QStringList{""} << 2 << "" << "Usage:";

@@ -1,3 +1,4 @@
+#include "Patience.h"
 #include "controls/BarGraph.h"
 
 #include <QApplication>
@@ -268,12 +269,12 @@ void tst_BarEvents::handAndHintOnlyOverABar()
     };
     hoverAt(hinted->geometry().center());
     QCOMPARE(graph->cursor().shape(), Qt::PointingHandCursor);
-    QTRY_VERIFY(QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(QToolTip::isVisible(), PatienceMs);
     QCOMPARE(QToolTip::text(), QStringLiteral("the hint"));
 
     hoverAt(QPoint(graph->Margin + 2, 2));
     QCOMPARE(graph->cursor().shape(), Qt::ArrowCursor);
-    QTRY_VERIFY(!QToolTip::isVisible());
+    QTRY_VERIFY_WITH_TIMEOUT(!QToolTip::isVisible(), PatienceMs);
 
     hoverAt(plain->geometry().center());
     QCOMPARE(graph->cursor().shape(), Qt::PointingHandCursor);
