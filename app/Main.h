@@ -45,7 +45,7 @@ public:
     // State.
     std::vector<std::string> FHistory; // earlier working paths, oldest first
     std::string FWorkingPath;
-    SizeEngine m_engine; // the size cache FFolderCache and the cancel request FCancelScan
+    SizeEngine m_engine; // holds the size cache and the cancel request
     int FActiveFilter = 0; // 0: all files; k: filter entry k - 1
     FilterEntries FFilters;
 

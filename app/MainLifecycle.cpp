@@ -183,7 +183,7 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
 void TfrmDirweight::stopForClose()
 {
     // A scan in progress stops, so the program ends promptly.
-    m_engine.FCancelScan = true;
+    m_engine.requestCancel();
     m_closed = true;
 }
 

@@ -61,7 +61,9 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
                                      const QString &FilterName)
 {
     LastFunctionName = "RefreshForFolder";
-    if (m_closed)
+    // A scan asked for from inside a running one's event pump (the start-up timer, say) is
+    // dropped: the running one holds the engine until it ends.
+    if (m_closed || m_engine.scanning())
         return;
     const IdleOnExit idle(*this);
     // The window's cursor, not the application's: Cancel keeps the arrow.
@@ -80,7 +82,7 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
 
     // The status panel, and with it Cancel, stays up while the bars are made: for a folder of
     // many subfolders that takes a moment of its own.
-    ScanStatus status(*BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
+    ScanStatus status(m_engine, *BarGraph1, *panStatus, *lblCurrentFolder, *ProgressBar1);
     ScanResult result = runScan(m_engine, Path, UseCache, Filter, FilterName, status);
     status.measuringEnds();
     sortBarsDescending(result.bars);
@@ -110,7 +112,7 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
         }
         for (const ScanBar &bar : result.bars) {
             platform::pumpEvents();
-            if (m_engine.FCancelScan) {
+            if (m_engine.cancelRequested()) {
                 // Cancel ends as during the walk: no bars. A close only stops: the window is going.
                 if (!m_closed) {
                     BarGraph1->ClearBars();
@@ -127,7 +129,7 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
 void TfrmDirweight::sbtnCancelClick()
 {
     LastFunctionName = "sbtnCancelClick";
-    m_engine.FCancelScan = true;
+    m_engine.requestCancel();
 }
 
 void TfrmDirweight::tmrParamExecuteTimer()

@@ -4,17 +4,17 @@
 
 QString markedBarLabel(const ScanBar &bar)
 {
-    return bar.unreadable > 0 ? bar.label + QStringLiteral(" (unreadable parts)") : bar.label;
+    return bar.unreadable.count > 0 ? bar.label + QStringLiteral(" (unreadable parts)") : bar.label;
 }
 
 QString unreadableHint(const ScanBar &bar)
 {
-    if (bar.unreadable <= 0)
+    if (bar.unreadable.count <= 0)
         return {};
     QStringList lines{QStringLiteral("Could not be read:")};
-    for (const std::string &path : bar.unreadablePaths)
-        lines << QFile::decodeName(QByteArray::fromStdString(path));
-    const auto more = bar.unreadable - static_cast<std::int64_t>(bar.unreadablePaths.size());
+    for (const Unreadable::Place &place : bar.unreadable.first)
+        lines << QFile::decodeName(QByteArray::fromStdString(place.path));
+    const auto more = bar.unreadable.count - static_cast<std::int64_t>(bar.unreadable.first.size());
     if (more > 0)
         lines << QStringLiteral("and %1 more").arg(more);
     return lines.join(QLatin1Char('\n'));
@@ -25,7 +25,7 @@ QStringList markedTitle(const ScanResult &result)
     QStringList title = result.title;
     // After the path, the filter and the total; before "Cancelled".
     constexpr qsizetype AfterTotal = 3;
-    if (result.unreadable > 0 && title.size() >= AfterTotal)
-        title.insert(AfterTotal, QStringLiteral("Some folders could not be read: %1").arg(result.unreadable));
+    if (result.unreadable.count > 0 && title.size() >= AfterTotal)
+        title.insert(AfterTotal, QStringLiteral("Some folders could not be read: %1").arg(result.unreadable.count));
     return title;
 }

@@ -2,6 +2,7 @@
 
 #include "app/ProgressText.h"
 #include "controls/BarGraph.h"
+#include "platform/EventPump.h"
 
 #include <QFile>
 #include <QLabel>
@@ -14,8 +15,9 @@ constexpr qint64 CountsIntervalMs = 100;
 
 } // namespace
 
-ScanStatus::ScanStatus(TBarGraph &graph, QWidget &panel, QLabel &currentFolder, QProgressBar &progress)
-    : m_graph(graph), m_panel(panel), m_currentFolder(currentFolder), m_progress(progress)
+ScanStatus::ScanStatus(const SizeEngine &engine, TBarGraph &graph, QWidget &panel, QLabel &currentFolder,
+                       QProgressBar &progress)
+    : m_engine(engine), m_graph(graph), m_panel(panel), m_currentFolder(currentFolder), m_progress(progress)
 {
 }
 
@@ -61,4 +63,10 @@ void ScanStatus::showCounts()
     m_shown.start();
     const qint64 elapsed = m_started.isValid() ? m_started.elapsed() : 0;
     m_progress.setFormat(progressText(m_files, m_bytes, elapsed));
+}
+
+void ScanStatus::pump()
+{
+    platform::pumpEvents();
+    countsSeen(m_engine.filesSeen(), m_engine.bytesSeen());
 }

@@ -17,13 +17,17 @@ class TBarGraph;
 // ends.
 class ScanStatus : public ScanProgress {
 public:
-    ScanStatus(TBarGraph &graph, QWidget &panel, QLabel &currentFolder, QProgressBar &progress);
+    ScanStatus(const SizeEngine &engine, TBarGraph &graph, QWidget &panel, QLabel &currentFolder,
+               QProgressBar &progress);
     ~ScanStatus() override;
     ScanStatus(const ScanStatus &) = delete;
     ScanStatus &operator=(const ScanStatus &) = delete;
 
     void measuringBegins(const QString &titleLine, std::size_t subfolderCount) override;
     void measuringSubfolder(std::size_t index, const std::string &path) override;
+    // Runs the window's event pump, where Cancel and repaints happen while the scan walks, and
+    // shows the engine's running counts.
+    void pump() override;
 
     // The walk's running totals: every file seen so far and their bytes. Cheap to call often:
     // the text changes at most every 100 ms.
@@ -36,6 +40,7 @@ public:
 private:
     void showCounts();
 
+    const SizeEngine &m_engine;
     TBarGraph &m_graph;
     QWidget &m_panel;
     QLabel &m_currentFolder;

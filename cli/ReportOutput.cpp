@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -48,6 +49,22 @@ QJsonObject optionsJson(const MeasureOptions &options)
     return o;
 }
 
+// The count, and on request the first places with their reasons, of what could not be read.
+void addUnreadable(QJsonObject &object, const Unreadable &unreadable, bool withPaths)
+{
+    object.insert(QStringLiteral("unreadable"), static_cast<qint64>(unreadable.count));
+    if (!withPaths)
+        return;
+    QJsonArray paths;
+    for (const Unreadable::Place &place : unreadable.first) {
+        QJsonObject p{{QStringLiteral("path"), decoded(place.path)},
+                      {QStringLiteral("error"), QString::fromLocal8Bit(std::strerror(place.error))}};
+        addBytesUnlessText(p, QStringLiteral("pathHex"), place.path);
+        paths.append(p);
+    }
+    object.insert(QStringLiteral("unreadablePaths"), paths);
+}
+
 } // namespace
 
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
@@ -58,6 +75,7 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
                       {QStringLiteral("value"), static_cast<qint64>(bar.bytes)},
                       {QStringLiteral("data"), decoded(bar.stringData)}};
         addBytesUnlessText(o, QStringLiteral("dataHex"), bar.stringData);
+        addUnreadable(o, bar.unreadable, bar.unreadable.count > 0);
         if (bar.leftOut)
             o.insert(QStringLiteral("leftOut"), QLatin1String(bar.leftOut));
         bars.append(o);
@@ -74,7 +92,19 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
         {QStringLiteral("options"), optionsJson(header.options)},
     };
     addBytesUnlessText(report, QStringLiteral("pathHex"), header.path);
+    addUnreadable(report, result.unreadable, true);
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
+}
+
+std::vector<std::string> unreadableComplaints(const Unreadable &unreadable)
+{
+    std::vector<std::string> lines;
+    for (const Unreadable::Place &place : unreadable.first)
+        lines.push_back("cannot read '" + place.path + "': " + std::strerror(place.error));
+    const auto rest = unreadable.count - static_cast<std::int64_t>(unreadable.first.size());
+    if (rest > 0)
+        lines.push_back("cannot read " + std::to_string(rest) + " more");
+    return lines;
 }
 
 QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool blockBars)

@@ -6,6 +6,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 struct ReportHeader {
     std::string path;
@@ -14,13 +15,19 @@ struct ReportHeader {
     MeasureOptions options;
 };
 
-// The scan as one JSON object; bars in display order, and the measuring options in effect. A path that is not UTF-8 also comes as
-// its bytes in hexadecimal ("pathHex", and "dataHex" in a bar).
+// The scan as one JSON object; bars in display order, and the measuring options in effect. A path
+// that is not UTF-8 also comes as its bytes in hexadecimal ("pathHex", and "dataHex" in a bar).
+// "unreadable" counts what could not be read, at the top and on each bar; "unreadablePaths" names
+// the first of them (on a bar only when it has any), each with its reason.
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result);
 
 // The title lines, then one line per bar in display order; with blockBars each bar line starts
 // with a bar of block characters proportional to its value. Names are escaped for a terminal.
 QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool blockBars);
+
+// One line per place the scan could not read, as "cannot read 'PATH': reason", and one for the
+// rest when more could not be read than are named.
+std::vector<std::string> unreadableComplaints(const Unreadable &unreadable);
 
 // Progress on a terminal: "i of n" and the subfolder being measured, on one line that is erased
 // when the scan ends.

@@ -22,11 +22,11 @@
 
 namespace {
 
-std::atomic<bool> *g_cancel = nullptr;
+SizeEngine *g_engine = nullptr;
 
 extern "C" void cancelOnInterrupt(int)
 {
-    g_cancel->store(true);
+    g_engine->requestCancel();
 }
 
 ActiveFilter chooseFilter(const ReportOptions &options)
@@ -114,7 +114,7 @@ int main(int argc, char **argv)
     if (options.jobs)
         engine.setThreadCount(*options.jobs);
     engine.setMeasureOptions(options.measure);
-    g_cancel = &engine.FCancelScan;
+    g_engine = &engine;
     struct sigaction action = {};
     action.sa_handler = cancelOnInterrupt;
     sigaction(SIGINT, &action, nullptr);
@@ -133,5 +133,10 @@ int main(int argc, char **argv)
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;
-    return result.cancelled ? 130 : 0;
+    if (result.cancelled)
+        return 130;
+    // As du does: the whole report, then what could not be read, and a failure status.
+    for (const std::string &line : unreadableComplaints(result.unreadable))
+        complain(line);
+    return result.unreadable.count > 0 ? 1 : 0;
 }

@@ -59,6 +59,20 @@ bool MatchStrings(std::string_view name, std::string_view pattern)
     return matchPattern(name, pattern, states.data());
 }
 
+namespace {
+
+// The general matcher's scratch space, one per thread, so that threads can share one prepared
+// filter; it grows to the longest pattern met and then allocates no more.
+unsigned char *scratch(std::size_t bytes)
+{
+    thread_local std::vector<unsigned char> states;
+    if (states.size() < bytes)
+        states.resize(bytes);
+    return states.data();
+}
+
+} // namespace
+
 PreparedFilter::PreparedFilter(std::string_view filter)
 {
     std::vector<std::string> pieces;
@@ -78,7 +92,7 @@ PreparedFilter::PreparedFilter(std::string_view filter)
             m_pieces.push_back({Kind::General, std::string(p)});
         longest = std::max(longest, p.size());
     }
-    m_states.resize(2 * (longest + 1));
+    m_scratchBytes = 2 * (longest + 1);
 }
 
 bool PreparedFilter::matches(const char *nameText) const
@@ -102,7 +116,7 @@ bool PreparedFilter::matches(const char *nameText) const
                 return true;
             break;
         case Kind::General:
-            if (matchPattern(name, piece.text, m_states.data()))
+            if (matchPattern(name, piece.text, scratch(m_scratchBytes)))
                 return true;
             break;
         }

@@ -15,7 +15,8 @@ void split(std::string_view text, std::string_view separator, std::vector<std::s
 bool MatchStrings(std::string_view name, std::string_view pattern);
 
 // A filter string ("*.jpg; *.png") split and trimmed once, for testing many names against it.
-// Matches exactly what FileMatchesFilter() does for the same string, without allocating.
+// Matches exactly what FileMatchesFilter() does for the same string, without allocating once a
+// thread has matched its first name. Threads may share one.
 class PreparedFilter {
 public:
     explicit PreparedFilter(std::string_view filter);
@@ -29,7 +30,7 @@ private:
         std::string text; // the literal for Exact and AsciiSuffix, the pattern for General
     };
     std::vector<Piece> m_pieces;
-    mutable std::vector<unsigned char> m_states; // scratch of the general matcher
+    std::size_t m_scratchBytes = 0; // what the general matcher needs for the longest piece
 };
 
 // One pattern against one name, in time proportional to the product of their lengths. states

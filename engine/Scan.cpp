@@ -5,7 +5,6 @@
 #include "engine/MeasurePolicy.h"
 #include "engine/SizeText.h"
 #include "platform/DeviceOf.h"
-#include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
 #include <QFile>
@@ -24,10 +23,28 @@ const char *leftOutBy(const MeasurePolicy &policy, const std::string &folder, st
     return nullptr;
 }
 
+// Tells progress each subfolder's position in the whole list when only some are measured.
+class ListPositions : public WalkObserver {
+public:
+    ListPositions(WalkObserver &progress, const std::vector<std::string> &folders, const std::vector<std::size_t> &measured)
+        : m_progress(progress), m_folders(folders), m_measured(measured)
+    {
+    }
+    void pump() override { m_progress.pump(); }
+    void measuringSubfolder(std::size_t index, const std::string &) override
+    {
+        m_progress.measuringSubfolder(m_measured[index], m_folders[m_measured[index]]);
+    }
+
+private:
+    WalkObserver &m_progress;
+    const std::vector<std::string> &m_folders;
+    const std::vector<std::size_t> &m_measured;
+};
+
 } // namespace
 
 void ScanProgress::measuringBegins(const QString &, std::size_t) {}
-void ScanProgress::measuringSubfolder(std::size_t, const std::string &) {}
 
 QString filterTitleLine(const QString &filterName, const MeasureOptions &options)
 {
@@ -41,18 +58,19 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
                       const QString &filterName, ScanProgress &progress)
 {
     ScanResult result;
-    engine.FCancelScan = false;
-    const std::vector<std::string> folders = engine.GetFolders(path);
+    const SizeEngine::ScanTurn turn(engine);
+    const std::vector<std::string> folders = engine.GetFolders(path, progress);
     const QString titlePath = QFile::decodeName(QByteArray::fromStdString(path));
     progress.measuringBegins(titlePath, folders.size());
-    std::vector<std::int64_t> sizes(folders.size(), 0);
 
-    result.looseTotal = engine.GetTotalFileSize(path, filter, result.fileCount);
+    Unreadable looseUnreadable;
+    result.looseTotal = engine.GetTotalFileSize(path, filter, result.fileCount, &looseUnreadable, progress);
     result.total = result.looseTotal;
+    result.unreadable = looseUnreadable;
 
-    const MeasurePolicy policy(engine.measureOptions());
-    const std::optional<dev_t> home = engine.measureOptions().oneFileSystem ? platform::deviceOf(path.c_str())
-                                                                            : std::nullopt;
+    const MeasureOptions &options = engine.measureOptions();
+    const MeasurePolicy policy(options);
+    const std::optional<dev_t> home = options.oneFileSystem ? platform::deviceOf(path.c_str()) : std::nullopt;
     std::vector<const char *> leftOut(folders.size(), nullptr);
     std::vector<std::size_t> measured; // positions in folders of those measured
     std::vector<std::string> measuredFolders;
@@ -63,29 +81,27 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
             measuredFolders.push_back(folders[i]);
         }
     }
-    if (engine.threadCount() > 1) {
-        // The threads measure several subfolders at once; the progress follows the list's order.
-        const std::vector<std::int64_t> measuredSizes = engine.measureFolders(
-            measuredFolders, useCache, filter,
-            [&](std::size_t k) { progress.measuringSubfolder(measured[k], folders[measured[k]]); });
-        for (std::size_t k = 0; k < measured.size(); ++k) {
-            sizes[measured[k]] = measuredSizes[k];
-            result.total = addBytes(result.total, measuredSizes[k]);
-        }
-    } else {
-        for (const std::size_t i : measured) {
-            if (engine.FCancelScan)
-                break;
-            progress.measuringSubfolder(i, folders[i]);
-            platform::pumpEvents();
-            sizes[i] = engine.GetDirweight(folders[i], useCache, filter);
-            result.total = addBytes(result.total, sizes[i]);
-        }
+    // With hard links once, the folder's total is not the sum of its parts: a file linked from
+    // two subfolders counts in both. Measured as one, it counts once, and the walk leaves the
+    // subfolders' own totals in the cache for their bars.
+    std::optional<FolderMeasure> whole;
+    if (options.linksOnce)
+        whole = engine.measureFolder(path, useCache, filter, progress);
+    // The progress follows the list's order, also when threads measure several subfolders at once.
+    ListPositions positions(progress, folders, measured);
+    const std::vector<FolderMeasure> measuredSizes = engine.measureFolders(measuredFolders, useCache, filter, positions);
+    std::vector<FolderMeasure> sizes(folders.size());
+    for (std::size_t k = 0; k < measured.size(); ++k) {
+        result.total = addBytes(result.total, measuredSizes[k].bytes);
+        result.unreadable.add(measuredSizes[k].unreadable);
+        sizes[measured[k]] = measuredSizes[k];
     }
+    if (whole)
+        result.total = whole->bytes;
 
-    result.title = {titlePath, filterTitleLine(filterName, engine.measureOptions()),
+    result.title = {titlePath, filterTitleLine(filterName, options),
                     QStringLiteral("Total Size: ") + ChooseBestSizeScale(static_cast<long double>(result.total))};
-    result.cancelled = engine.FCancelScan;
+    result.cancelled = engine.cancelRequested();
     if (result.cancelled) {
         result.title << QStringLiteral("Cancelled");
         return result;
@@ -93,13 +109,14 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
     const std::size_t baseLength = withTrailingDelimiter(path).size();
     for (std::size_t i = 0; i < folders.size(); ++i) {
         ScanBar bar;
-        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i])) + barSeparator;
+        bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(sizes[i].bytes)) + barSeparator;
         bar.label = bar.sizeColumn + QFile::decodeName(QByteArray::fromStdString(folders[i].substr(baseLength)));
         bar.leftOut = leftOut[i];
         if (bar.leftOut)
             bar.label += QStringLiteral(" (%1)").arg(QLatin1String(bar.leftOut));
-        bar.value = static_cast<double>(sizes[i]);
-        bar.bytes = sizes[i];
+        bar.value = static_cast<double>(sizes[i].bytes);
+        bar.bytes = sizes[i].bytes;
+        bar.unreadable = sizes[i].unreadable;
         bar.stringData = folders[i];
         result.bars.push_back(std::move(bar));
     }
@@ -109,6 +126,7 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
         bar.label = bar.sizeColumn + QString::number(result.fileCount) + QStringLiteral(" files");
         bar.value = static_cast<double>(result.looseTotal);
         bar.bytes = result.looseTotal;
+        bar.unreadable = std::move(looseUnreadable);
         bar.stringData = "*" + path;
         result.bars.push_back(std::move(bar));
     }

@@ -17,8 +17,7 @@ struct ScanBar {
     double value = 0;
     std::string stringData; // the subfolder's path, or "*" + the scanned path for loose files
     std::int64_t bytes = 0; // the value, exactly
-    std::int64_t unreadable = 0; // folders below that could not be read
-    std::vector<std::string> unreadablePaths{}; // the first of them
+    Unreadable unreadable;  // what could not be read beneath the subfolder (or of the loose files)
     // Why the measuring options left the subfolder out unopened ("skipped", "other file
     // system"); null when it was measured.
     const char *leftOut = nullptr;
@@ -30,25 +29,22 @@ struct ScanResult {
     std::int64_t total = 0;
     std::int64_t looseTotal = 0;
     std::int64_t fileCount = 0;
-    std::int64_t unreadable = 0; // folders under the scanned one that could not be read
+    Unreadable unreadable; // everything the scan could not read, the folder itself included
     bool cancelled = false;
 };
 
 // What a scan tells its caller while it runs; by default nothing is done with it.
-class ScanProgress {
+class ScanProgress : public WalkObserver {
 public:
-    virtual ~ScanProgress() = default;
     // The subfolders are listed and measuring begins; titleLine is the first title line.
     virtual void measuringBegins(const QString &titleLine, std::size_t subfolderCount);
-    // Subfolder index (from 0) of the list is about to be measured.
-    virtual void measuringSubfolder(std::size_t index, const std::string &path);
 };
 
 inline const QString barSeparator = QStringLiteral("   \u00BB   ");
 
-// Measures path: loose files first, then every subfolder, stopping when engine.FCancelScan is
-// set. The caller checks that path is an existing folder first; the cancel flag is cleared here.
-// Subfolders that the engine's measuring options leave out count 0 and are not opened.
+// Measures path: loose files first, then every subfolder, stopping at a cancel request. The
+// caller checks that path is an existing folder first; the scan holds the engine's turn, so a
+// second one started from inside the progress throws (see SizeEngine::scanning()).
 ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
                       const QString &filterName, ScanProgress &progress);
 

@@ -2,32 +2,32 @@
 
 #include "engine/ByteSum.h"
 #include "engine/Matcher.h"
-#include "engine/ParallelWalk.h"
-#include "engine/WalkState.h"
+#include "engine/MeasurePolicy.h"
+#include "engine/ThreadCount.h"
 #include "platform/DirReader.h"
-#include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
-namespace {
+#include <algorithm>
+#include <stdexcept>
 
-// Room for a walk of a good-sized tree before the first rehash, for a few hundred KiB.
-constexpr std::size_t initialCacheBuckets = 1 << 15;
+SizeEngine::SizeEngine() : m_threads(defaultThreadCount()) {}
 
-} // namespace
-
-SizeEngine::SizeEngine() : m_threads(ParallelWalk::availableCores()) {}
-
-std::string withTrailingDelimiter(const std::string &path)
+SizeEngine::ScanTurn::ScanTurn(SizeEngine &engine) : m_engine(engine)
 {
-    std::string result = path;
-    while (result.size() > 1 && result.back() == '/' && result[result.size() - 2] == '/')
-        result.pop_back();
-    if (result.empty() || result.back() != '/')
-        result.push_back('/');
-    return result;
+    if (engine.m_scanning)
+        throw std::logic_error("A scan was started while another one runs");
+    engine.m_scanning = true;
+    engine.FCancelScan = false;
+    engine.m_counters.files = 0;
+    engine.m_counters.bytes = 0;
 }
 
-std::vector<std::string> SizeEngine::GetFolders(const std::string &path)
+SizeEngine::ScanTurn::~ScanTurn()
+{
+    m_engine.m_scanning = false;
+}
+
+std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObserver &observer)
 {
     LastFunctionName = "GetFolders";
     std::vector<std::string> folders;
@@ -36,147 +36,111 @@ std::vector<std::string> SizeEngine::GetFolders(const std::string &path)
     const std::string base = withTrailingDelimiter(path);
     platform::DirReader dir(base.c_str());
     platform::DirEntry entry;
-    while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
-        platform::pumpEvents();
+    while (!cancelRequested() && dir.next(entry)) {
+        observer.pump();
         if (entry.isDirectory)
             folders.push_back(base + entry.name);
     }
     return folders;
 }
 
-std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount)
+std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount,
+                                          Unreadable *unreadable, WalkObserver &observer)
 {
     LastFunctionName = "GetTotalFileSize";
     std::int64_t total = 0;
     fileCount = 0;
-    if (!platform::isExistingFolder(path.c_str()))
+    Unreadable ignored;
+    Unreadable &record = unreadable ? *unreadable : ignored;
+    int error = 0;
+    if (!platform::isExistingFolder(path.c_str(), &error)) {
+        if (error)
+            record.add(path, error);
         return 0;
+    }
     const PreparedFilter prepared(filter);
-    platform::DirReader dir(withTrailingDelimiter(path).c_str());
+    const MeasurePolicy policy(m_options);
+    LinkSet links;
+    const std::string base = withTrailingDelimiter(path);
+    platform::DirReader dir(base.c_str());
     platform::DirEntry entry;
-    while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
-        platform::pumpEvents();
+    while (!cancelRequested() && dir.next(entry)) {
+        observer.pump();
         if (!entry.isDirectory && prepared.matches(entry.name)) {
-            total = addBytes(total, dir.sizeOf(entry));
+            error = 0;
+            total = addBytes(total, policy.fileBytes(dir.statOf(entry, &error), links));
+            if (error)
+                record.add(base + entry.name, error);
             ++fileCount;
         }
     }
+    if (dir.error())
+        record.add(path, dir.error());
     return total;
 }
 
-const TDirweight *SizeEngine::cachedEntry(const std::string &key, std::string_view filter) const
+std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, std::string_view filter,
+                                      WalkObserver &observer)
 {
-    const auto it = FFolderCache.find(key);
-    if (it != FFolderCache.end() && it->second.FilterHasSizeInfo(filter))
-        return &it->second;
-    return nullptr;
+    return measureFolder(path, useCache, filter, observer).bytes;
 }
 
-std::int64_t SizeEngine::GetDirweight(const std::string &path, bool useCache, std::string_view filter)
+FolderMeasure SizeEngine::measureFolder(const std::string &path, bool useCache, std::string_view filter,
+                                        WalkObserver &observer)
 {
     LastFunctionName = "GetDirweight";
-    if (!platform::isExistingFolder(path.c_str()))
-        return 0;
-    std::string key = withTrailingDelimiter(path);
-    const std::string sizes = sizeKey(filter, m_options);
+    int error = 0;
+    if (!platform::isExistingFolder(path.c_str(), &error)) {
+        FolderMeasure none;
+        if (error)
+            none.unreadable.add(path, error);
+        return none;
+    }
     if (useCache) {
-        if (const TDirweight *entry = cachedEntry(key, sizes))
-            return entry->GetFilterSize(sizes);
+        const std::string sizes = sizeKey(filter, m_options);
+        if (const TDirweight *entry = FFolderCache.find(withTrailingDelimiter(path), sizes))
+            return {entry->GetFilterSize(sizes), entry->unreadable(sizes)};
     }
-    if (m_threads > 1)
-        return measureFolders({path}, useCache, filter, [](std::size_t) {}).front();
-    platform::DescriptorBudget descriptors;
-    const PreparedFilter prepared(filter);
-    WalkState state(sizes, prepared, useCache && mayHoldTotalsWithin(key, sizes), descriptors);
-    if (FFolderCache.empty())
-        FFolderCache.reserve(initialCacheBuckets);
-    m_walkRoots[sizes].insert(key);
-    return walkFromTop(key, state, [this](platform::DirReader &dir, std::string &path, WalkState &s) {
-        return walk(dir, path, s);
-    });
+    return measureFolders({path}, useCache, filter, observer).front();
 }
 
-std::vector<std::int64_t> SizeEngine::measureFolders(const std::vector<std::string> &folders, bool useCache,
-                                                     std::string_view filter,
-                                                     const std::function<void(std::size_t)> &firstUnmeasured)
+std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::string> &folders, bool useCache,
+                                                      std::string_view filter, WalkObserver &observer)
 {
     LastFunctionName = "GetDirweight";
-    if (FFolderCache.empty())
-        FFolderCache.reserve(initialCacheBuckets);
-    const std::string sizes = sizeKey(filter, m_options);
-    ParallelWalk walk(*this, filter, sizes, useCache);
-    return walk.run(folders, m_threads, firstUnmeasured);
-}
-
-bool SizeEngine::mayHoldTotalsWithin(const std::string &key, std::string_view filter) const
-{
-    const auto roots = m_walkRoots.find(std::string(filter));
-    if (roots == m_walkRoots.end())
-        return false;
-    const auto below = roots->second.lower_bound(key);
-    if (below != roots->second.end() && below->starts_with(key))
-        return true;
-    for (std::size_t end = 1; end < key.size(); ++end) {
-        if (key[end - 1] == '/' && roots->second.count(key.substr(0, end)))
-            return true;
+    const MeasurePolicy policy(m_options);
+    Walker walker(FFolderCache, filter, sizeKey(filter, m_options), policy, useCache, FCancelScan, m_counters);
+    std::vector<FolderMeasure> sizes;
+    try {
+        sizes = walker.measure(folders, m_threads, observer);
+    } catch (...) {
+        const char *failedIn = LastFunctionName;
+        keep(walker, {}, {});
+        LastFunctionName = failedIn;
+        throw;
     }
-    return false;
+    keep(walker, folders, sizes);
+    return sizes;
 }
 
-// path holds the folder's key on entry and on return; it grows and shrinks in place as the walk
-// descends, so no path is built per file. A subfolder is tested for being its own ancestor
-// before its cached total is looked at: a total measured from another top may have counted a
-// cycle that this walk is inside.
-std::int64_t SizeEngine::walk(platform::DirReader &dir, std::string &path, WalkState &state)
+// What a walk measured to its end goes into the cache, whether or not it was cancelled since.
+// With hard links once, so do the tops it walked unless a cancel may have cut them: their totals
+// cannot be summed from their subfolders'.
+void SizeEngine::keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes)
 {
-    std::int64_t total = 0;
-    platform::DirEntry entry;
-    while (!FCancelScan.load(std::memory_order_relaxed) && dir.next(entry)) {
-        platform::pumpEvents();
-        if (!entry.isDirectory) {
-            total = addBytes(total, matchingBytes(dir, entry, state));
-            continue;
-        }
-        LastFunctionName = "GetDirweight";
-        const std::size_t keep = path.size();
-        path.append(entry.name).push_back('/');
-        std::int64_t sub = 0;
-        if (const std::optional<std::int64_t> known = knownTotal(dir, entry, path, state)) {
-            sub = *known;
-        } else {
-            platform::DirReader child(dir, entry.name, &state.descriptors);
-            if (child.replacedByNonFolder()) {
-                path.resize(keep);
-                entry.sizeKnown = false;
-                total = addBytes(total, matchingBytes(dir, entry, state));
-                continue;
-            }
-            if (child.isOpen() && !state.chain.contains(child.id())) {
-                state.chain.push(child.id());
-                sub = walk(child, path, state);
-                state.chain.pop();
-            }
-        }
-        total = addBytes(total, sub);
-        if (!FCancelScan.load(std::memory_order_relaxed))
-            AddToFolderCache(path, state.filter, sub);
-        path.resize(keep);
+    const std::string_view key = walker.sizeKey();
+    for (const std::string &top : walker.walkedTops())
+        FFolderCache.noteWalkRoot(top, key);
+    for (MeasuredFolder &folder : walker.takeMeasured())
+        FFolderCache.add(std::move(folder.key), key, folder.measure.bytes, std::move(folder.measure.unreadable));
+    if (!m_options.linksOnce || cancelRequested())
+        return;
+    const std::vector<std::string> &walked = walker.walkedTops();
+    for (std::size_t i = 0; i < tops.size() && i < sizes.size(); ++i) {
+        std::string top = withTrailingDelimiter(tops[i]);
+        if (std::find(walked.begin(), walked.end(), top) != walked.end())
+            FFolderCache.add(std::move(top), key, sizes[i].bytes, sizes[i].unreadable);
     }
-    return total;
-}
-
-// What a walk knows of a subfolder without entering it: nothing for its own ancestor, else its
-// cached total; nothing known means it is walked.
-std::optional<std::int64_t> SizeEngine::knownTotal(platform::DirReader &dir, const platform::DirEntry &entry,
-                                                   const std::string &key, const WalkState &state) const
-{
-    if (!state.lookups)
-        return std::nullopt;
-    if (state.chain.contains(dir.idOf(entry)))
-        return 0;
-    if (const TDirweight *cached = cachedEntry(key, state.filter))
-        return cached->GetFilterSize(state.filter);
-    return std::nullopt;
 }
 
 bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view filter)
@@ -191,26 +155,14 @@ bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view f
     return false;
 }
 
-void SizeEngine::AddToFolderCache(const std::string &key, std::string_view filter, std::int64_t bytes)
-{
-    LastFunctionName = "AddToFolderCache";
-    const auto [it, inserted] = FFolderCache.try_emplace(key, filter, bytes);
-    if (!inserted)
-        it->second.SetFilterSize(filter, bytes);
-}
-
 void SizeEngine::ClearFolderCache(std::string_view filter)
 {
     LastFunctionName = "ClearFolderCache";
-    const std::string sizes = sizeKey(filter, m_options);
-    for (auto &[key, entry] : FFolderCache)
-        entry.RemoveSizeInfo(sizes);
-    m_walkRoots.erase(sizes);
+    FFolderCache.clear(sizeKey(filter, m_options));
 }
 
 void SizeEngine::ClearFolderCache()
 {
     LastFunctionName = "ClearFolderCache";
     FFolderCache.clear();
-    m_walkRoots.clear();
 }

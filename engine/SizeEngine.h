@@ -1,80 +1,89 @@
 #pragma once
 
+#include "engine/FolderCache.h"
 #include "engine/MeasureOptions.h"
-#include "engine/TDirweight.h"
+#include "engine/Unreadable.h"
+#include "engine/WalkObserver.h"
+#include "engine/Walker.h"
 
 #include <atomic>
 #include <cstdint>
-#include <functional>
-#include <optional>
-#include <set>
-#include <unordered_map>
 #include <string>
-#include <utility>
 #include <string_view>
+#include <utility>
 #include <vector>
-
-namespace platform {
-class DirReader;
-struct DirEntry;
-}
-class ParallelWalk;
-struct WalkState;
 
 // Measures folders: their subfolders, the matching files directly in them and the matching
 // bytes anywhere beneath them, keeping every subfolder total it computes per filter string.
 // Paths are byte strings, with or without their trailing "/"; cache keys end in exactly one.
+// Only the engine writes its cache, on the thread that calls it, once a walk is over.
 class SizeEngine {
 public:
     SizeEngine();
-    std::vector<std::string> GetFolders(const std::string &path);
-    std::int64_t GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount);
-    std::int64_t GetDirweight(const std::string &path, bool useCache, std::string_view filter);
+
+    std::vector<std::string> GetFolders(const std::string &path, WalkObserver &observer = quietObserver());
+    std::int64_t GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount,
+                                  Unreadable *unreadable = nullptr, WalkObserver &observer = quietObserver());
+    std::int64_t GetDirweight(const std::string &path, bool useCache, std::string_view filter,
+                              WalkObserver &observer = quietObserver());
+    // GetDirweight with what could not be read beneath the folder.
+    FolderMeasure measureFolder(const std::string &path, bool useCache, std::string_view filter,
+                                WalkObserver &observer = quietObserver());
+    // Measures each folder as measureFolder does, on the engine's threads, stopping at a cancel.
+    std::vector<FolderMeasure> measureFolders(const std::vector<std::string> &folders, bool useCache,
+                                              std::string_view filter, WalkObserver &observer);
     bool FileMatchesFilter(std::string_view fileName, std::string_view filter);
     void ClearFolderCache(std::string_view filter);
     void ClearFolderCache();
+    const FolderCache &folderCache() const { return FFolderCache; }
 
-    // How many threads a walk uses: by default as many as the cores the process may run on; 1
-    // walks on the calling thread. With more, the calling thread only waits for them, pumping
-    // events, and the totals reach the cache when the walk ends (none if it was cancelled).
+    // The cancel request: set by Cancel (or a signal handler; it only stores a lock-free atomic),
+    // cleared when a scan begins, read by the walk before every entry. Once set, the walks under
+    // way stop and the totals they cut are not cached; folders measured to their end keep theirs.
+    void requestCancel() { FCancelScan.store(true, std::memory_order_relaxed); }
+    bool cancelRequested() const { return FCancelScan.load(std::memory_order_relaxed); }
+    void clearCancel() { FCancelScan.store(false, std::memory_order_relaxed); }
+
+    // Files listed and matching bytes read from disk since the scan began, for a progress display;
+    // cheap to read from the observer while a walk runs on other threads.
+    std::uint64_t filesSeen() const { return m_counters.files.load(std::memory_order_relaxed); }
+    std::uint64_t bytesSeen() const { return m_counters.bytes.load(std::memory_order_relaxed); }
+
+    // One scan at a time: a scan holds its turn while it runs; beginScan() clears the cancel
+    // request and the progress counters. A second scan while one runs (from inside its observer)
+    // is a fault of the caller: scanning() lets it drop the request instead.
+    class ScanTurn {
+    public:
+        explicit ScanTurn(SizeEngine &engine);
+        ~ScanTurn();
+        ScanTurn(const ScanTurn &) = delete;
+        ScanTurn &operator=(const ScanTurn &) = delete;
+
+    private:
+        SizeEngine &m_engine;
+    };
+    bool scanning() const { return m_scanning; }
+
+    // How many threads a walk uses; 1 walks on the calling thread. With more, the calling thread
+    // only waits for them, pumping the observer.
     void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
     int threadCount() const { return m_threads; }
 
     // The options every measuring goes by from now on. Totals are cached per filter string and
-    // options: one measured under other options is never served.
+    // options: one measured under other options is never served, and ClearFolderCache(filter)
+    // drops the current options' totals only. With hard links once, a folder walked as a whole
+    // keeps its own total too, and a walk uses no cached totals inside it: those do not say which
+    // linked files they counted.
     void setMeasureOptions(MeasureOptions options) { m_options = std::move(options); }
     const MeasureOptions &measureOptions() const { return m_options; }
 
-    // Measures each folder as GetDirweight does, several at once on the engine's threads.
-    // firstUnmeasured(i) is called on the calling thread whenever folder i becomes the first of the
-    // list not yet measured. A failure in a worker is rethrown here, with LastFunctionName set to
-    // the name that worker recorded last.
-    std::vector<std::int64_t> measureFolders(const std::vector<std::string> &folders, bool useCache,
-                                             std::string_view filter,
-                                             const std::function<void(std::size_t)> &firstUnmeasured);
-
-    // Keyed by folder path ending in "/"; hashed, so the lookup and insert per folder stay constant
-    // time however large the cache grows. Only the engine writes it.
-    std::unordered_map<std::string, TDirweight> FFolderCache;
-    // Set by Cancel (or a signal handler), cleared by the scan driver, read by the walk.
-    std::atomic<bool> FCancelScan{false};
-
 private:
-    friend class ParallelWalk;
+    void keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes);
 
-    void AddToFolderCache(const std::string &key, std::string_view filter, std::int64_t bytes);
-    bool mayHoldTotalsWithin(const std::string &key, std::string_view filter) const;
-    std::int64_t walk(platform::DirReader &dir, std::string &path, WalkState &state);
-    const TDirweight *cachedEntry(const std::string &key, std::string_view filter) const;
-    std::optional<std::int64_t> knownTotal(platform::DirReader &dir, const platform::DirEntry &entry,
-                                           const std::string &key, const WalkState &state) const;
-
-    // Where walks began, per filter string. Every total in the cache lies below one of them, so
-    // a walk needs no lookups unless one of them lies above or below it.
-    std::unordered_map<std::string, std::set<std::string>> m_walkRoots;
+    FolderCache FFolderCache;
+    std::atomic<bool> FCancelScan{false};
+    WalkCounters m_counters;
     int m_threads;
+    bool m_scanning = false;
     MeasureOptions m_options;
 };
-
-// The path with exactly one trailing "/" (a root "/" stays as it is).
-std::string withTrailingDelimiter(const std::string &path);

@@ -4,14 +4,14 @@
 
 #include <algorithm>
 
-TDirweight::TDirweight(std::string_view filter, std::int64_t bytes)
+TDirweight::TDirweight(std::string_view filter, std::int64_t bytes, Unreadable unreadable)
 {
-    FSizes.emplace_back(filter, bytes);
+    FSizes.push_back({std::string(filter), bytes, std::move(unreadable)});
 }
 
 TDirweight::Sizes::const_iterator TDirweight::find(std::string_view filter) const
 {
-    return std::find_if(FSizes.begin(), FSizes.end(), [&](const auto &s) { return s.first == filter; });
+    return std::find_if(FSizes.begin(), FSizes.end(), [&](const Size &s) { return s.filter == filter; });
 }
 
 bool TDirweight::FilterHasSizeInfo(std::string_view filter) const
@@ -24,17 +24,27 @@ std::int64_t TDirweight::GetFilterSize(std::string_view filter) const
 {
     LastFunctionName = "GetFilterSize";
     const auto it = find(filter);
-    return it == FSizes.end() ? 0 : it->second;
+    return it == FSizes.end() ? 0 : it->bytes;
 }
 
-void TDirweight::SetFilterSize(std::string_view filter, std::int64_t bytes)
+const Unreadable &TDirweight::unreadable(std::string_view filter) const
+{
+    static const Unreadable none;
+    const auto it = find(filter);
+    return it == FSizes.end() ? none : it->unreadable;
+}
+
+void TDirweight::SetFilterSize(std::string_view filter, std::int64_t bytes, Unreadable unreadable)
 {
     LastFunctionName = "SetFilterSize";
     const auto it = find(filter);
-    if (it == FSizes.end())
-        FSizes.emplace_back(filter, bytes);
-    else
-        FSizes[static_cast<std::size_t>(it - FSizes.cbegin())].second = bytes;
+    if (it == FSizes.end()) {
+        FSizes.push_back({std::string(filter), bytes, std::move(unreadable)});
+        return;
+    }
+    Size &size = FSizes[static_cast<std::size_t>(it - FSizes.cbegin())];
+    size.bytes = bytes;
+    size.unreadable = std::move(unreadable);
 }
 
 void TDirweight::RemoveSizeInfo(std::string_view filter)

@@ -1,5 +1,7 @@
 #include "engine/ThreadCount.h"
 
+#include <tbb/info.h>
+
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -13,4 +15,9 @@ int ParseThreadCount(std::string_view text)
         throw std::invalid_argument("--jobs needs a whole number from 1 to " + std::to_string(Most) + ", not \""
                                     + std::string(text) + "\"");
     return threads;
+}
+
+int defaultThreadCount()
+{
+    return tbb::info::default_concurrency();
 }

@@ -5,3 +5,6 @@
 // The number of a "--jobs N" option: a whole number from 1 to 1024. Throws std::invalid_argument
 // with a one-line reason for anything else.
 int ParseThreadCount(std::string_view text);
+
+// The threads a walk uses unless told otherwise.
+int defaultThreadCount();

@@ -123,10 +123,19 @@ DescriptorBudget::DescriptorBudget()
     m_limit = static_cast<int>(std::clamp<rlim_t>(soft / 2, 4, 1024));
 }
 
+// Only failures a user should hear of are kept: a directory that vanished meanwhile is none.
+static int failureOf(int error)
+{
+    return error == ENOENT ? 0 : error;
+}
+
 DirReader::DirReader(const char *path, LastLink last)
 {
     if (last == LastLink::Followed) {
-        adopt(openPath(path, directoryFlags), nullptr);
+        const int fd = openPath(path, directoryFlags);
+        if (fd < 0)
+            m_error = failureOf(errno);
+        adopt(fd, nullptr);
         return;
     }
     // A trailing "/" would make the kernel follow the link after all.
@@ -135,48 +144,23 @@ DirReader::DirReader(const char *path, LastLink last)
         name.remove_suffix(1);
     const int fd = openPath(std::string(name).c_str(), directoryFlags | O_NOFOLLOW);
     m_replaced = fd < 0 && (errno == ELOOP || errno == ENOTDIR);
+    if (fd < 0 && !m_replaced)
+        m_error = failureOf(errno);
     adopt(fd, nullptr);
 }
 
-DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budget)
-    : m_parent(&parent), m_name(name), m_budget(budget)
+DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budget) : m_budget(budget)
 {
-    if (!parent.ensureOpen())
-        return;
-    const int fd = openBelow(parent, name);
+    const int fd = openat(parent.m_fd, name, directoryFlags | O_NOFOLLOW);
     if (fd < 0) {
         m_replaced = errno == ELOOP || errno == ENOTDIR;
+        if (!m_replaced)
+            m_error = failureOf(errno);
         return;
     }
-    adopt(fd, &parent);
-}
-
-int DirReader::openBelow(DirReader &parent, const char *name)
-{
-    if (m_budget) {
-        while (m_budget->exhausted() && parkNearestTopAbove(parent)) {
-        }
-    }
-    int fd = openat(parent.m_fd, name, directoryFlags | O_NOFOLLOW);
-    while (fd < 0 && (errno == EMFILE || errno == ENFILE) && parkNearestTopAbove(parent))
-        fd = openat(parent.m_fd, name, directoryFlags | O_NOFOLLOW);
-    if (fd >= 0 && m_budget)
+    if (m_budget)
         m_budget->take();
-    return fd;
-}
-
-// Parks the open reader nearest the top among those above reader that may park; reader itself
-// stays open, as its descriptor is about to be used.
-bool DirReader::parkNearestTopAbove(DirReader &reader)
-{
-    DirReader *chosen = nullptr;
-    for (DirReader *a = reader.m_parent; a; a = a->m_parent) {
-        if (a->m_fd >= 0 && a->m_budget && a->m_parent)
-            chosen = a;
-    }
-    if (chosen)
-        chosen->park();
-    return chosen != nullptr;
+    adopt(fd, &parent);
 }
 
 void DirReader::park()
@@ -184,30 +168,26 @@ void DirReader::park()
     m_resume = lseek(m_fd, 0, SEEK_CUR);
     close(m_fd);
     m_fd = -1;
-    m_budget->give();
+    if (m_budget)
+        m_budget->give();
 }
 
-// A parked reader opens again by name below its parent, and goes on listing only if the name
-// still leads to the same directory.
-bool DirReader::ensureOpen()
+void DirReader::reopenAbove(const DirReader &child)
 {
-    if (m_fd >= 0)
-        return true;
-    if (!m_listable || !m_parent || m_resume < 0 || !m_parent->ensureOpen())
-        return false;
-    const int fd = openBelow(*m_parent, m_name);
+    const int fd = openat(child.m_fd, "..", directoryFlags);
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && FolderId{st.st_dev, st.st_ino} == m_id
+    if (fd >= 0 && fstat(fd, &st) == 0 && FolderId{st.st_dev, st.st_ino} == m_id && m_resume >= 0
         && lseek(fd, m_resume, SEEK_SET) == m_resume) {
         m_fd = fd;
-        return true;
+        if (m_budget)
+            m_budget->take();
+        return;
     }
-    if (fd >= 0) {
+    // Moved away while the walk was below it: what is left of its listing is lost.
+    m_error = fd < 0 ? errno : ESTALE;
+    if (fd >= 0)
         close(fd);
-        m_budget->give();
-    }
     m_listable = false;
-    return false;
 }
 
 void DirReader::adopt(int fd, const DirReader *parent)
@@ -274,23 +254,17 @@ void DirReader::takeBuffer()
     }
 }
 
-void DirReader::handOver()
-{
-    m_parent = nullptr;
-    m_name = nullptr;
-}
-
 bool DirReader::next(DirEntry &entry)
 {
     if (!m_listable)
         return false;
     for (;;) {
         if (m_offset >= m_filled) {
-            if (!ensureOpen())
-                return false;
             if (!m_buffer)
                 takeBuffer();
             const ssize_t n = getdents64(m_fd, m_buffer.get(), bufferSize);
+            if (n < 0)
+                m_error = failureOf(errno);
             if (n <= 0)
                 return false;
             m_filled = n;
@@ -307,8 +281,12 @@ bool DirReader::next(DirEntry &entry)
             return true;
         }
         struct stat st;
-        if (!ensureOpen() || fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0)
-            continue; // vanished between listing and stat
+        if (fstatat(m_fd, d->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+            if (errno == ENOENT)
+                continue; // vanished between listing and stat
+            entry.isDirectory = false; // not known; its size cannot be read either
+            return true;
+        }
         entry.isDirectory = S_ISDIR(st.st_mode);
         entry.sizeKnown = true;
         entry.stat = fileStat(st);
@@ -319,23 +297,26 @@ bool DirReader::next(DirEntry &entry)
 FolderId DirReader::idOf(const DirEntry &entry)
 {
     struct stat st;
-    if (!ensureOpen() || fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
         return {};
     return {st.st_dev, st.st_ino};
 }
 
-std::int64_t DirReader::sizeOf(const DirEntry &entry)
+std::int64_t DirReader::sizeOf(const DirEntry &entry, int *error)
 {
-    return statOf(entry).size;
+    return statOf(entry, error).size;
 }
 
-FileStat DirReader::statOf(const DirEntry &entry)
+FileStat DirReader::statOf(const DirEntry &entry, int *error)
 {
     if (entry.sizeKnown)
         return entry.stat;
     struct stat st;
-    if (!ensureOpen() || fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+    if (fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
+        if (error)
+            *error = failureOf(errno);
         return {};
+    }
     return fileStat(st);
 }
 
@@ -354,17 +335,21 @@ std::int64_t apparentSize(const char *path)
     return known ? st.st_size : 0;
 }
 
-bool isExistingFolder(const char *path)
+bool isExistingFolder(const char *path, int *error)
 {
     struct stat st;
     if (stat(path, &st) == 0)
         return S_ISDIR(st.st_mode);
-    if (errno != ENAMETOOLONG)
-        return false;
-    const int fd = openLongPath(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
-    if (fd >= 0)
+    int fd = -1;
+    if (errno == ENAMETOOLONG)
+        fd = openLongPath(path, O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
         close(fd);
-    return fd >= 0;
+        return true;
+    }
+    if (error && errno != ENOTDIR)
+        *error = failureOf(errno);
+    return false;
 }
 
 void raiseOpenFileLimit()

@@ -3,6 +3,7 @@
 #include "platform/DescriptorBudget.h"
 #include "platform/FolderChain.h"
 
+#include <cerrno>
 #include <cstdint>
 #include <memory>
 #include <sys/types.h>
@@ -36,22 +37,30 @@ public:
     // last one only if asked (when not, a link there leaves replacedByNonFolder() true).
     explicit DirReader(const char *path, LastLink last = LastLink::Followed);
     // A subdirectory of an open reader, by the name it was listed under; a link is never
-    // followed. name must stay valid while this reader lives (an entry name of parent does).
-    // With a budget, the readers above it may give their descriptors back while it needs one
-    // and reopen by name later; a reader and those opened below it belong to one thread.
+    // followed. With a budget, the descriptor it holds is counted there.
     DirReader(DirReader &parent, const char *name, DescriptorBudget *budget = nullptr);
     ~DirReader();
     DirReader(const DirReader &) = delete;
     DirReader &operator=(const DirReader &) = delete;
 
     bool isOpen() const { return m_listable; }
+    // Why the directory could not be listed, or why its listing ended before its end: an errno
+    // value, 0 when nothing failed. A directory that vanished, or a pseudo file system, is no
+    // failure.
+    int error() const { return m_error; }
+    // The open failed for want of descriptors; another try may work once some are given back.
+    bool outOfDescriptors() const { return m_error == EMFILE || m_error == ENFILE; }
     // The name was listed as a folder but is something else now, such as a link that replaced it.
     bool replacedByNonFolder() const { return m_replaced; }
     FolderId id() const { return m_id; }
 
-    // Lets the reader go to another thread: it forgets its parent and name, so it keeps its
-    // descriptor to the end instead of giving it back and reopening by name.
-    void handOver();
+    // Gives the descriptor back while the reader waits for a walk below it to end; the listing
+    // goes on where it stopped once reopen() finds the same directory again.
+    bool parked() const { return m_fd < 0 && m_listable; }
+    void park();
+    // Reopens a parked reader as the parent ("..") of child, an open reader listed by it. When
+    // that is no longer the same directory, its listing ends as failed.
+    void reopenAbove(const DirReader &child);
 
     // The real ancestors of this directory, up to "/"; empty when it did not open.
     FolderChain ancestors() const;
@@ -62,10 +71,12 @@ public:
     // The identity of an entry of this directory without opening it; zeros when it vanished.
     FolderId idOf(const DirEntry &entry);
 
-    // The apparent size of an entry of this directory; 0 when it vanished meanwhile.
-    std::int64_t sizeOf(const DirEntry &entry);
-    // The status of an entry of this directory, from the same one stat; zeros when it vanished.
-    FileStat statOf(const DirEntry &entry);
+    // The apparent size of an entry of this directory; 0 when it vanished meanwhile, or when it
+    // could not be read: then error, if given, receives the errno value.
+    std::int64_t sizeOf(const DirEntry &entry, int *error = nullptr);
+    // The status of an entry of this directory, from the same one stat; zeros when it vanished
+    // or could not be read, error then as for sizeOf().
+    FileStat statOf(const DirEntry &entry, int *error = nullptr);
 
     // How many directories have been opened for listing by this process; lets tests see what
     // a walk read from disk.
@@ -73,11 +84,7 @@ public:
 
 private:
     void adopt(int fd, const DirReader *parent);
-    int openBelow(DirReader &parent, const char *name);
-    bool ensureOpen();
     void takeBuffer();
-    void park();
-    static bool parkNearestTopAbove(DirReader &reader);
 
     // Entries are read with getdents64 straight into this buffer: the library's directory
     // stream would add two fcntl calls per directory.
@@ -87,8 +94,7 @@ private:
     int m_fd = -1;
     bool m_listable = false;
     bool m_replaced = false;
-    DirReader *m_parent = nullptr;
-    const char *m_name = nullptr;
+    int m_error = 0;
     DescriptorBudget *m_budget = nullptr;
     off_t m_resume = 0; // where the listing goes on once a parked reader opens again
     FolderId m_id;
@@ -97,8 +103,9 @@ private:
 // The apparent size of what path, of any length, names, links not followed; 0 if nothing.
 std::int64_t apparentSize(const char *path);
 
-// True when path, of any length, names a directory (following links).
-bool isExistingFolder(const char *path);
+// True when path, of any length, names a directory (following links). When it cannot tell for
+// a reason other than that nothing (or no directory) is there, error, if given, receives it.
+bool isExistingFolder(const char *path, int *error = nullptr);
 
 // Lifts the soft limit of open descriptors to the hard one: a walk holds one per level.
 void raiseOpenFileLimit();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include <algorithm>
+#include <functional>
+#include <unordered_set>
 #include <sys/types.h>
 #include <vector>
 
@@ -15,15 +16,31 @@ struct FolderId {
 
 // The folders a walk is inside: the real ancestors of the folder where it began, up to "/", then
 // each folder it has entered. A folder found in it is its own ancestor and is not entered again.
-// Each walk (each thread of a walk) keeps its own; it is a plain value, cheap to copy.
+// Each walk (each thread of a walk) keeps its own; it is a plain value.
+// Hashed, so that the test per folder takes constant time however deep the walk goes.
 class FolderChain {
 public:
-    bool contains(FolderId id) const { return std::find(m_ids.rbegin(), m_ids.rend(), id) != m_ids.rend(); }
-    void push(FolderId id) { m_ids.push_back(id); }
-    void pop() { m_ids.pop_back(); }
+    bool contains(FolderId id) const { return m_members.contains(id); }
+    void push(FolderId id)
+    {
+        m_ids.push_back(id);
+        m_members.insert(id);
+    }
+    void pop()
+    {
+        m_members.erase(m_ids.back());
+        m_ids.pop_back();
+    }
 
 private:
+    struct Hash {
+        std::size_t operator()(FolderId id) const
+        {
+            return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) * 0x9e3779b97f4a7c15ULL);
+        }
+    };
     std::vector<FolderId> m_ids;
+    std::unordered_set<FolderId, Hash> m_members;
 };
 
 } // namespace platform

@@ -173,12 +173,12 @@ private slots:
         w->RefreshFilterList();
         w->FWorkingPath = t.path("A");
         w->actFindSizesExecute();
-        QVERIFY(!w->m_engine.FFolderCache.empty());
+        QVERIFY(!w->m_engine.folderCache().entries().empty());
         const QStringList title = w->BarGraph1->Title;
 
         editFilters(*w, [](TfrmEditFileFilters &e) { setName(e, 0, QStringLiteral("Pictures")); }, true);
         QCOMPARE(w->FFilters, (FilterEntries{"Pictures=*.jpg", "Docs=*.doc"}));
-        QVERIFY(w->m_engine.FFolderCache.empty());
+        QVERIFY(w->m_engine.folderCache().entries().empty());
         QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Pictures")); // renamed, still active
         QCOMPARE(w->BarGraph1->Title, title); // no scan until the next one
         QVERIFY(w->close());
@@ -197,10 +197,10 @@ private slots:
         w->RefreshFilterList();
         w->FWorkingPath = t.path("A");
         w->actFindSizesExecute();
-        const std::size_t cached = w->m_engine.FFolderCache.size();
+        const std::size_t cached = w->m_engine.folderCache().entries().size();
         editFilters(*w, [](TfrmEditFileFilters &e) { deleteRow(e, 0); }, false);
         QCOMPARE(w->FFilters, FilterEntries{"Images=*.jpg"});
-        QCOMPARE(w->m_engine.FFolderCache.size(), cached);
+        QCOMPARE(w->m_engine.folderCache().entries().size(), cached);
         QCOMPARE(w->lstFilters->model()->rowCount(), 2);
     }
 

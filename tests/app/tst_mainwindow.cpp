@@ -276,6 +276,32 @@ private slots:
         QCOMPARE(shown.first(), QString::fromStdString(t.path("A/t")));
     }
 
+    // The start-up timer fires inside a running scan's event pump: no second scan starts inside
+    // the first, which ends as it would have.
+    void scanAskedForDuringAScanIsDropped()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/one/x.bin", 10);
+        t.file("B/two/y.bin", 20);
+        auto w = newWindow();
+        w->FWorkingPath = t.path("A");
+        int nested = 0;
+        platform::setPumpHook([&] {
+            if (nested++ == 0) {
+                w->FWorkingPath = t.path("B");
+                w->tmrParamExecuteTimer();
+                w->FWorkingPath = t.path("A");
+            }
+        });
+        w->RefreshForFolder(t.path("A"), true, "*", QStringLiteral("All files"));
+        QVERIFY(nested > 0);
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A")));
+        QCOMPARE(w->BarGraph1->FBars.items().size(), 1u);
+        QCOMPARE(w->BarGraph1->FBars.items().front()->StringData, QByteArray::fromStdString(t.path("A/one")));
+        QVERIFY(idle(*w));
+    }
+
     void missingFolderChangesNothing()
     {
         ConfigFolder config;
@@ -562,7 +588,7 @@ private slots:
         auto w = newWindow();
         w->show();
         {
-            ScanStatus status(*w->BarGraph1, *w->panStatus, *w->lblCurrentFolder, *w->ProgressBar1);
+            ScanStatus status(w->m_engine, *w->BarGraph1, *w->panStatus, *w->lblCurrentFolder, *w->ProgressBar1);
             status.measuringBegins(QStringLiteral("/x"), 2);
             QVERIFY(w->ProgressBar1->text().startsWith(QStringLiteral("0 files \u00B7 0.00 Bytes")));
             status.measuringSubfolder(0, "/x/a");

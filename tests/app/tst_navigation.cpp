@@ -207,7 +207,7 @@ private slots:
         QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Total Size: 1.09 Kb")); // cached
         w->tbtnRefresh->click();
         QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Total Size: 2.09 Kb"));
-        QVERIFY(w->m_engine.FFolderCache.at(t.path("A/S/T/")).FilterHasSizeInfo("*.txt"));
+        QVERIFY(w->m_engine.folderCache().entries().at(t.path("A/S/T/")).FilterHasSizeInfo("*.txt"));
     }
 
     // Going back reads only the folder itself and its immediate subfolders from disk; deeper

@@ -11,6 +11,8 @@
 #include <QSplitter>
 #include <QTest>
 
+#include <cerrno>
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -213,15 +215,15 @@ private slots:
         QFETCH(QString, hint);
         ScanBar bar;
         bar.label = QStringLiteral("1.00 Kb");
-        bar.unreadable = unreadable;
+        bar.unreadable.count = unreadable;
         for (const QString &path : paths)
-            bar.unreadablePaths.push_back(path.toStdString());
+            bar.unreadable.first.push_back({path.toStdString(), EACCES});
         QCOMPARE(markedBarLabel(bar), label);
         QCOMPARE(unreadableHint(bar), hint);
 
         ScanResult result;
         result.title = {"/a", "Filter: All files", "Total Size: 1.00 Kb", "Cancelled"};
-        result.unreadable = unreadable;
+        result.unreadable.count = unreadable;
         const QStringList title = markedTitle(result);
         QCOMPARE(title.size(), unreadable > 0 ? 5 : 4);
         if (unreadable > 0)

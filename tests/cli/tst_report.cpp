@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -25,6 +26,23 @@ Run report(const QStringList &arguments, const QString &configHome = QString())
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), configHome.isEmpty() ? emptyConfig.path() : configHome);
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
+    p.start(QStringLiteral(DIRWEIGHT_REPORT), arguments);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// The report as an ordinary user: permissions do not bind root.
+Run reportAsNobody(const QStringList &arguments)
+{
+    QProcess p;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
+    env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    p.setProcessEnvironment(env);
+    p.setChildProcessModifier([] {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(98);
+    });
     p.start(QStringLiteral(DIRWEIGHT_REPORT), arguments);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
@@ -307,10 +325,50 @@ private slots:
         if (p.exitCode() != 0)
             QSKIP("no private tmpfs here");
         const QByteArray out = p.readAllStandardOutput();
-        QVERIFY(out.contains("\"total\": 9223372036854775807\n"));
+        QVERIFY(out.contains("\"total\": 9223372036854775807,\n"));
         QVERIFY(out.contains("\"value\": 9223372036854775807\n"));
         QVERIFY(out.contains("\"value\": 9007199254740993\n"));
         QVERIFY(!out.contains(": -"));
+    }
+
+    // What cannot be read counts 0; the whole report is printed, stderr names each place as du
+    // does, and the exit status says that something could not be read.
+    void unreadablePartsAreReported_data()
+    {
+        QTest::addColumn<QByteArray>("mode"); // of A/S/x
+        QTest::addColumn<QByteArray>("place");
+        QTest::newRow("folder without any right") << QByteArray("000") << QByteArray("A/S/x");
+        QTest::newRow("folder readable but not searchable") << QByteArray("644") << QByteArray("A/S/x/f.bin");
+    }
+
+    void unreadablePartsAreReported()
+    {
+        QFETCH(QByteArray, mode);
+        QFETCH(QByteArray, place);
+        Tree t;
+        t.file("A/S/x/f.bin", 50);
+        t.file("A/S/y.bin", 5);
+        t.file("A/T/z.bin", 7);
+        const std::string x = t.path("A/S/x");
+        QCOMPARE(chmod(t.root().c_str(), 0755), 0);
+        QCOMPARE(chmod(x.c_str(), static_cast<mode_t>(mode.toInt(nullptr, 8))), 0);
+        const Run text = reportAsNobody({QString::fromStdString(t.path("A"))});
+        const Run json = reportAsNobody({QStringLiteral("--json"), QString::fromStdString(t.path("A"))});
+        chmod(x.c_str(), 0755);
+        QCOMPARE(text.exitCode, 1);
+        QVERIFY(text.out.contains("Total Size: 12.00 Bytes\n"));
+        QCOMPARE(text.err, "dirweight-report: cannot read '" + QByteArray::fromStdString(t.path(place))
+                               + "': Permission denied\n");
+        QCOMPARE(json.exitCode, 1);
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        QCOMPARE(o.value("total").toInteger(), 12);
+        QCOMPARE(o.value("unreadable").toInteger(), 1);
+        QCOMPARE(o.value("unreadablePaths").toArray().at(0).toObject().value("path").toString(),
+                 QString::fromStdString(t.path(place)));
+        for (const QJsonValue bar : o.value("bars").toArray()) {
+            const bool s = bar.toObject().value("data").toString().endsWith(QStringLiteral("/S"));
+            QCOMPARE(bar.toObject().value("unreadable").toInteger(), s ? 1 : 0);
+        }
     }
 
     void failures_data()

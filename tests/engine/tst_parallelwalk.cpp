@@ -1,7 +1,7 @@
+#include "PumpWith.h"
 #include "Tree.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
-#include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
 #include <QTest>
@@ -19,7 +19,7 @@ using CacheView = std::map<std::string, std::int64_t>;
 CacheView cacheFor(const SizeEngine &engine, std::string_view filter)
 {
     CacheView view;
-    for (const auto &[key, entry] : engine.FFolderCache) {
+    for (const auto &[key, entry] : engine.folderCache().entries()) {
         if (entry.FilterHasSizeInfo(filter))
             view[key] = entry.GetFilterSize(filter);
     }
@@ -49,6 +49,26 @@ std::vector<QByteArray> makeRandomTree(const Tree &t, unsigned seed, int folderC
     return folders;
 }
 
+// Whether every total of part is also in whole, with the same value.
+bool isSubset(const CacheView &part, const CacheView &whole)
+{
+    for (const auto &[key, bytes] : part) {
+        const auto it = whole.find(key);
+        if (it == whole.end() || it->second != bytes)
+            return false;
+    }
+    return true;
+}
+
+// The keys of whole that lie below key.
+std::vector<std::string> below(const CacheView &whole, const std::string &key)
+{
+    std::vector<std::string> keys;
+    for (auto it = whole.upper_bound(key); it != whole.end() && it->first.starts_with(key); ++it)
+        keys.push_back(it->first);
+    return keys;
+}
+
 SizeEngine &withThreads(SizeEngine &engine, int threads)
 {
     engine.setThreadCount(threads);
@@ -61,8 +81,6 @@ class TestParallelWalk : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::setPumpHook({}); }
-
     // Every total and every cache entry of the walk on threads equals the one-thread walk's,
     // also when earlier walks of parts of the tree left totals in the cache.
     void sameTotalsAndCacheAsOneThread_data()
@@ -134,45 +152,102 @@ private slots:
         QCOMPARE(cacheFor(parallel, "*"), cacheFor(single, "*"));
     }
 
-    // Cancel at random moments of a walk on threads: either the walk ended first and is whole,
-    // or the cache holds exactly what it held before (also when the cancel came after the last
-    // folder was measured); a later walk measures in full.
-    void cancelAtRandomMomentsCachesNoPartialTotal()
+    // Cancel at random moments, on one thread and on several: the cache afterwards is a subset of
+    // the full walk's with equal values, it still holds what it held before, and with a folder it
+    // holds every folder below it (a folder is done only once they are). A later walk is whole.
+    void cancelAtRandomMomentsKeepsOnlyWholeTotals_data()
     {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("1 thread") << 1;
+        QTest::newRow("4 threads") << 4;
+    }
+
+    void cancelAtRandomMomentsKeepsOnlyWholeTotals()
+    {
+        QFETCH(int, threads);
         Tree t;
         const std::vector<QByteArray> folders = makeRandomTree(t, 6, 400);
         SizeEngine single;
         withThreads(single, 1);
         const std::int64_t full = single.GetDirweight(t.path("A"), true, "*");
+        const CacheView fullCache = cacheFor(single, "*");
         std::mt19937 random(7);
         for (int round = 0; round < 12; ++round) {
             SizeEngine engine;
-            withThreads(engine, 2 + round % 3);
+            withThreads(engine, threads);
             const std::string part = t.path(folders[1 + random() % (folders.size() - 1)]);
             engine.GetDirweight(part, true, "*");
             const CacheView before = cacheFor(engine, "*");
             const auto delay = std::chrono::microseconds(random() % 3000);
             std::thread canceller([&] {
                 std::this_thread::sleep_for(delay);
-                engine.FCancelScan = true;
+                engine.requestCancel();
             });
             const std::int64_t total = engine.GetDirweight(t.path("A"), true, "*");
             canceller.join();
             const CacheView after = cacheFor(engine, "*");
-            if (after == cacheFor(single, "*")) {
-                QCOMPARE(total, full);
-            } else {
-                QCOMPARE(after, before);
-                QVERIFY(total <= full); // the cancel may also come after the last folder was done
+            QVERIFY(total <= full);
+            QVERIFY(isSubset(after, fullCache));
+            QVERIFY(isSubset(before, after));
+            for (const auto &[key, bytes] : after) {
+                for (const std::string &inside : below(fullCache, key))
+                    QVERIFY2(after.count(inside), inside.c_str());
             }
-            engine.FCancelScan = false;
+            engine.clearCancel();
             QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), full);
-            QCOMPARE(cacheFor(engine, "*"), cacheFor(single, "*"));
+            QCOMPARE(cacheFor(engine, "*"), fullCache);
+        }
+    }
+
+    // A cancel as the scan tells of subfolder k (k >= 2): the subfolders before k are measured,
+    // and every folder beneath them keeps its total.
+    void cancelKeepsEverySubfolderFinishedBefore_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("1 thread") << 1;
+        QTest::newRow("4 threads") << 4;
+    }
+
+    void cancelKeepsEverySubfolderFinishedBefore()
+    {
+        QFETCH(int, threads);
+        Tree t;
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 20; ++j)
+                t.file("A/s" + QByteArray::number(i) + "/d" + QByteArray::number(j) + "/e/f.bin", i * 100 + j);
+        }
+        SizeEngine single;
+        withThreads(single, 1);
+        single.GetDirweight(t.path("A"), true, "*");
+        const CacheView fullCache = cacheFor(single, "*");
+        const std::vector<std::string> subfolders = single.GetFolders(t.path("A"));
+        SizeEngine engine;
+        withThreads(engine, threads);
+        struct CancelFromThird : ScanProgress {
+            SizeEngine *engine = nullptr;
+            std::size_t cancelledAt = 0;
+            void measuringSubfolder(std::size_t index, const std::string &) override
+            {
+                if (index >= 2 && !cancelledAt) {
+                    cancelledAt = index;
+                    engine->requestCancel();
+                }
+            }
+        } progress;
+        progress.engine = &engine;
+        const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), progress);
+        const CacheView after = cacheFor(engine, "*");
+        QVERIFY(isSubset(after, fullCache));
+        // Unless the threads were done before the waiting thread looked again, and all is measured.
+        const std::size_t measured = result.cancelled ? progress.cancelledAt : subfolders.size();
+        for (std::size_t i = 0; i < measured; ++i) {
+            for (const std::string &inside : below(fullCache, subfolders[i] + "/"))
+                QVERIFY2(after.count(inside), inside.c_str());
         }
     }
 
     // Cancel pressed while the calling thread waits: the pump runs on the waiting thread and the
-    // workers stop; nothing of the cut walk is cached.
+    // workers stop; only whole totals are cached.
     void cancelThroughThePumpOfTheWaitingThread()
     {
         Tree t;
@@ -181,36 +256,38 @@ private slots:
         withThreads(engine, 2);
         const std::thread::id caller = std::this_thread::get_id();
         bool pumpedElsewhere = false;
-        platform::setPumpHook([&] {
+        PumpWith cancelling([&] {
             pumpedElsewhere = pumpedElsewhere || std::this_thread::get_id() != caller;
-            engine.FCancelScan = true;
+            engine.requestCancel();
         });
-        ScanProgress quiet;
-        const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
+        const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), cancelling);
         QVERIFY(result.cancelled);
         QVERIFY(!pumpedElsewhere);
-        QVERIFY(engine.FFolderCache.empty());
+        SizeEngine single;
+        withThreads(single, 1);
+        single.GetDirweight(t.path("A"), true, "*");
+        QVERIFY(isSubset(cacheFor(engine, "*"), cacheFor(single, "*")));
     }
 
     // What the waiting thread's pump throws leaves the walk only after the workers stopped, with
-    // the name the waiting thread recorded, and leaves nothing of the walk in the cache.
+    // the name the waiting thread recorded, and leaves only whole totals in the cache.
     void failureInThePumpWaitsForTheWorkers()
     {
         Tree t;
         makeRandomTree(t, 9, 800);
         SizeEngine engine;
         withThreads(engine, 2);
-        platform::setPumpHook([] {
+        PumpWith failing([] {
             LastFunctionName = "pumpOfTheTest";
             throw std::runtime_error("the disk caught fire");
         });
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine.GetDirweight(t.path("A"), true, "*"));
+        QVERIFY_THROWS_EXCEPTION(std::runtime_error, engine.GetDirweight(t.path("A"), true, "*", failing));
         QCOMPARE(QByteArray(LastFunctionName), QByteArray("pumpOfTheTest"));
-        QVERIFY(engine.FFolderCache.empty());
-        platform::setPumpHook({});
         SizeEngine single;
         withThreads(single, 1);
-        QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), single.GetDirweight(t.path("A"), true, "*"));
+        const std::int64_t full = single.GetDirweight(t.path("A"), true, "*");
+        QVERIFY(isSubset(cacheFor(engine, "*"), cacheFor(single, "*")));
+        QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), full);
     }
 };
 

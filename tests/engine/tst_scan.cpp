@@ -1,3 +1,4 @@
+#include "PumpWith.h"
 #include "Tree.h"
 #include "engine/Scan.h"
 #include "engine/SizeText.h"
@@ -27,7 +28,7 @@ public:
     void measuringSubfolder(std::size_t index, const std::string &) override
     {
         if (index == m_index)
-            m_engine.FCancelScan = true;
+            m_engine.requestCancel();
     }
 
 private:
@@ -35,19 +36,26 @@ private:
     std::size_t m_index;
 };
 
-// Swaps each subfolder it is told about for a link to a large folder, just before it is measured.
+// Swaps the subfolders it is told of for links to a large folder once they are listed, before
+// any is measured.
 class SwapForLink : public ScanProgress {
 public:
-    explicit SwapForLink(QByteArray target) : m_target(std::move(target)) {}
-    void measuringSubfolder(std::size_t, const std::string &path) override
+    SwapForLink(QByteArray target, std::vector<std::string> folders)
+        : m_target(std::move(target)), m_folders(std::move(folders))
     {
-        const std::string aside = path + ".aside";
-        QVERIFY(rename(path.c_str(), aside.c_str()) == 0);
-        QVERIFY(::symlink(m_target.constData(), path.c_str()) == 0);
+    }
+    void measuringBegins(const QString &, std::size_t) override
+    {
+        for (const std::string &path : m_folders) {
+            const std::string aside = path + ".aside";
+            QVERIFY(rename(path.c_str(), aside.c_str()) == 0);
+            QVERIFY(::symlink(m_target.constData(), path.c_str()) == 0);
+        }
     }
 
 private:
     QByteArray m_target;
+    std::vector<std::string> m_folders;
 };
 
 } // namespace
@@ -57,8 +65,6 @@ class TestScan : public QObject {
 
 private slots:
     void initTestCase() { QLocale::setDefault(QLocale::c()); }
-    void cleanup() { platform::setPumpHook({}); }
-
     void sizeText_data()
     {
         QTest::addColumn<qint64>("bytes");
@@ -179,19 +185,29 @@ private slots:
         QVERIFY(r.bars.empty());
     }
 
+    void subfolderSwappedForALinkBeforeItIsMeasured_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("1 thread") << 1;
+        QTest::newRow("4 threads") << 4;
+    }
+
     void subfolderSwappedForALinkBeforeItIsMeasured()
     {
+        QFETCH(int, threads);
         Tree t;
         t.file("A/S/small.bin", 3);
         t.file("big/huge.bin", 1 << 20);
         const QByteArray target = QByteArray::fromStdString(t.path("big"));
         SizeEngine engine;
-        engine.setThreadCount(1); // the swap must come after the listing and before the measuring
-        SwapForLink swap(target);
+        engine.setThreadCount(threads);
+        SwapForLink swap(target, {t.path("A/S")});
         const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), swap);
-        QCOMPARE(result.bars.size(), 1u);
+        // The link is also a loose file of A by now.
+        QCOMPARE(result.bars.size(), 2u);
+        QCOMPARE(result.bars[0].stringData, t.path("A/S"));
         QCOMPARE(result.bars[0].bytes, target.size());
-        QCOMPARE(result.total, target.size());
+        QCOMPARE(result.total, 2 * target.size());
     }
 
     // Cancel left over from an earlier scan does not cut the listing of the next one.
@@ -202,7 +218,7 @@ private slots:
         t.file("A/two/y", 2);
         t.file("A/z", 4);
         SizeEngine engine;
-        engine.FCancelScan = true;
+        engine.requestCancel();
         ScanProgress quiet;
         const ScanResult result = runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), quiet);
         QVERIFY(!result.cancelled);
@@ -222,11 +238,10 @@ private slots:
         for (int k = 0; k < 40; ++k)
             t.file("A/f" + QByteArray::number(k), 1);
         SizeEngine engine;
-        QMetaObject::invokeMethod(&app, [&engine] { engine.FCancelScan = true; }, Qt::QueuedConnection);
-        platform::setPumpHook(platform::throttledQtEventPump());
+        QMetaObject::invokeMethod(&app, [&engine] { engine.requestCancel(); }, Qt::QueuedConnection);
+        PumpWith windowPump(platform::throttledQtEventPump());
         std::int64_t count = 0;
-        engine.GetTotalFileSize(t.path("A"), "*", count);
-        platform::setPumpHook({});
+        engine.GetTotalFileSize(t.path("A"), "*", count, nullptr, windowPump);
         QCOMPARE(count, 1);
     }
 };

@@ -1,14 +1,15 @@
 #include "PrivateMounts.h"
+#include "PumpWith.h"
 #include "Tree.h"
 #include "engine/SizeEngine.h"
 #include "engine/Scan.h"
 #include "platform/DirReader.h"
-#include "platform/EventPump.h"
 
 #include <QTest>
 
 #include <algorithm>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -55,9 +56,10 @@ int withOpenFileLimit(rlim_t limit, const std::function<int()> &work)
 
 // Makes levels nested folders named name below base (paths of any length) with filesPerLevel
 // one-byte files beside each subfolder and a file of bottomSize bytes in the deepest; returns
-// the path of each level, the first being base/name.
+// the path of each level, the first being base/name (only the first with allPaths false, as
+// the paths of a deep chain take memory by the square of its depth).
 std::vector<std::string> makeChain(const std::string &base, const std::string &name, int levels, int filesPerLevel,
-                                   std::int64_t bottomSize)
+                                   std::int64_t bottomSize, bool allPaths = true)
 {
     std::vector<std::string> paths;
     int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
@@ -68,7 +70,8 @@ std::vector<std::string> makeChain(const std::string &base, const std::string &n
         close(fd);
         fd = next;
         path += "/" + name;
-        paths.push_back(path);
+        if (allPaths || paths.empty())
+            paths.push_back(path);
         for (int k = 0; k < filesPerLevel; ++k) {
             const int f = openat(fd, ("f" + std::to_string(k)).c_str(), O_WRONLY | O_CREAT, 0644);
             ftruncate(f, 1);
@@ -89,14 +92,71 @@ void removeTree(const std::string &path)
     QCOMPARE(system(command.constData()), 0);
 }
 
+// Both ways of walking: the calling thread alone, and the thread pool.
+void threadRows()
+{
+    QTest::addColumn<int>("threads");
+    QTest::newRow("1 thread") << 1;
+    QTest::newRow("4 threads") << 4;
+}
+
+// Removes a chain that makeChain made at top with at most one file a level, lifting each level out of the one above before
+// removing that one: removing a very deep tree by its paths takes time by the square of depth.
+void removeChain(const std::string &top, const std::string &name)
+{
+    const std::string base = top.substr(0, top.rfind('/'));
+    std::string current = top;
+    for (int level = 0;; ++level) {
+        const std::string lifted = base + "/lifted" + std::to_string(level % 2);
+        const bool deeper = rename((current + "/" + name).c_str(), lifted.c_str()) == 0;
+        for (const char *file : {"/f0", "/bottom.bin"})
+            unlink((current + file).c_str());
+        QCOMPARE(rmdir(current.c_str()), 0);
+        if (!deeper)
+            break;
+        current = lifted;
+    }
+}
+
+// Runs work as an ordinary user in a child process: permissions do not bind root. Returns what
+// work returned.
+int asNobody(const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+            _exit(98);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Runs work on a thread with a stack of the given size, as a small-stack caller would.
+void onThreadWithStack(std::size_t bytes, const std::function<void()> &work)
+{
+    pthread_attr_t attr;
+    pthread_attr_init(&attr);
+    pthread_attr_setstacksize(&attr, bytes);
+    pthread_t thread;
+    auto *job = new std::function<void()>(work);
+    const auto run = [](void *arg) -> void * {
+        std::unique_ptr<std::function<void()>> own(static_cast<std::function<void()> *>(arg));
+        (*own)();
+        return nullptr;
+    };
+    QCOMPARE(pthread_create(&thread, &attr, run, job), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 } // namespace
 
 class TestSizeEngine : public QObject {
     Q_OBJECT
 
 private slots:
-    void cleanup() { platform::setPumpHook({}); }
-
     void missingOrFilePathsAreEmpty_data()
     {
         QTest::addColumn<QByteArray>("relative");
@@ -117,7 +177,7 @@ private slots:
         QCOMPARE(engine.GetTotalFileSize(path, "*", count), 0);
         QCOMPARE(count, 0);
         QCOMPARE(engine.GetDirweight(path, true, "*"), 0);
-        QVERIFY(engine.FFolderCache.empty());
+        QVERIFY(engine.folderCache().entries().empty());
     }
 
     void listsSubfoldersHiddenOnesIncluded()
@@ -168,10 +228,10 @@ private slots:
         SizeEngine withSlash, without;
         QCOMPARE(withSlash.GetDirweight(t.path("A") + "/", true, "*"), 11117);
         QCOMPARE(without.GetDirweight(t.path("A"), true, "*"), 11117);
-        QVERIFY(withSlash.FFolderCache.size() == without.FFolderCache.size());
-        for (const auto &[key, entry] : without.FFolderCache) {
+        QVERIFY(withSlash.folderCache().entries().size() == without.folderCache().entries().size());
+        for (const auto &[key, entry] : without.folderCache().entries()) {
             QVERIFY(key.ends_with('/') && !key.ends_with("//"));
-            QVERIFY(withSlash.FFolderCache.count(key));
+            QVERIFY(withSlash.folderCache().entries().count(key));
         }
     }
 
@@ -184,11 +244,11 @@ private slots:
         SizeEngine engine;
         const std::string a = t.path("A");
         QCOMPARE(engine.GetDirweight(a, true, "*"), 11117);
-        QVERIFY(!engine.FFolderCache.count(a + "/"));
-        QCOMPARE(engine.FFolderCache.at(a + "/S/").GetFilterSize("*"), 11100);
-        QCOMPARE(engine.FFolderCache.at(a + "/S/T/").GetFilterSize("*"), 11000);
-        QCOMPARE(engine.FFolderCache.at(a + "/S/T/U/").GetFilterSize("*"), 10000);
-        QCOMPARE(engine.FFolderCache.at(a + "/R/").GetFilterSize("*"), 7);
+        QVERIFY(!engine.folderCache().entries().count(a + "/"));
+        QCOMPARE(engine.folderCache().entries().at(a + "/S/").GetFilterSize("*"), 11100);
+        QCOMPARE(engine.folderCache().entries().at(a + "/S/T/").GetFilterSize("*"), 11000);
+        QCOMPARE(engine.folderCache().entries().at(a + "/S/T/U/").GetFilterSize("*"), 10000);
+        QCOMPARE(engine.folderCache().entries().at(a + "/R/").GetFilterSize("*"), 7);
 
         // S is cached: nothing is read at all.
         QCOMPARE(enumerations([&] { QCOMPARE(engine.GetDirweight(a + "/S", true, "*"), 11100); }), 0u);
@@ -206,18 +266,18 @@ private slots:
         SizeEngine engine;
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*.jpg"), 10);
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*.JPG"), 1000);
-        const TDirweight &b = engine.FFolderCache.at(t.path("A/B/"));
+        const TDirweight &b = engine.folderCache().entries().at(t.path("A/B/"));
         QCOMPARE(b.GetFilterSize("*.jpg"), 10);
         QCOMPARE(b.GetFilterSize("*.JPG"), 1000);
 
         engine.ClearFolderCache("*.jpg");
         QVERIFY(!b.FilterHasSizeInfo("*.jpg"));
         QCOMPARE(b.GetFilterSize("*.JPG"), 1000);
-        QCOMPARE(engine.FFolderCache.size(), 1u);
+        QCOMPARE(engine.folderCache().entries().size(), 1u);
         engine.ClearFolderCache("*.JPG");
-        QCOMPARE(engine.FFolderCache.size(), 1u); // an entry without sizes stays
+        QCOMPARE(engine.folderCache().entries().size(), 1u); // an entry without sizes stays
         engine.ClearFolderCache();
-        QVERIFY(engine.FFolderCache.empty());
+        QVERIFY(engine.folderCache().entries().empty());
     }
 
     void cachedTotalsHideChangesUntilCleared()
@@ -245,11 +305,14 @@ private slots:
         std::int64_t count = 0;
         QCOMPARE(engine.GetTotalFileSize(t.path("A"), "*", count), linkSizes);
         QCOMPARE(count, 2);
-        QVERIFY(!engine.FFolderCache.count(t.path("A/link/")));
+        QVERIFY(!engine.folderCache().entries().count(t.path("A/link/")));
     }
+
+    void folderThatContainsItsAncestorIsNotEnteredAgain_data() { threadRows(); }
 
     void folderThatContainsItsAncestorIsNotEnteredAgain()
     {
+        QFETCH(int, threads);
         Tree t;
         t.file("A/B/x.bin", 100);
         t.folder("A/B/C");
@@ -258,6 +321,7 @@ private slots:
             if (mount(a.c_str(), (a + "/B/C").c_str(), nullptr, MS_BIND, nullptr) != 0)
                 return 77;
             SizeEngine engine;
+            engine.setThreadCount(threads);
             // The mount leads back to A, which is not entered again.
             return engine.GetDirweight(a, true, "*") == 100 ? 0 : 1;
         });
@@ -278,11 +342,15 @@ private slots:
         QCOMPARE(engine.GetDirweight(folders[0], true, "?t?.txt"), 42);
     }
 
+    void kernelFileSystemsAreNotEntered_data() { threadRows(); }
+
     void kernelFileSystemsAreNotEntered()
     {
+        QFETCH(int, threads);
         if (!platform::isExistingFolder("/proc/self"))
             QSKIP("no /proc here");
         SizeEngine engine;
+        engine.setThreadCount(threads);
         std::int64_t count = 0;
         QCOMPARE(enumerations([&] {
             QVERIFY(engine.GetFolders("/proc").empty());
@@ -291,32 +359,107 @@ private slots:
         }), 0u);
     }
 
-    void unreadableFolderCountsZeroAndIsCached()
+    // What an ordinary user may not read counts 0 and is recorded: how many places, which, and
+    // why; the record travels with the cached total. Paths are relative to the tree's root.
+    void unreadablePartsAreRecorded_data()
     {
-        Tree t;
-        t.file("A/closed/x.bin", 50);
-        t.file("A/open/y.bin", 5);
-        chmod(t.root().c_str(), 0755);
-        chmod(t.path("A/closed").c_str(), 0);
-        // Permissions do not bind root: measure as an ordinary user in a child process then.
-        const bool asRoot = geteuid() == 0;
-        const pid_t child = asRoot ? fork() : 0;
-        if (child == 0) {
-            if (asRoot && setuid(65534) != 0)
-                _exit(3);
-            SizeEngine engine;
-            const bool ok = engine.GetDirweight(t.path("A"), true, "*") == 5
-                            && engine.FFolderCache.at(t.path("A/closed/")).GetFilterSize("*") == 0;
-            if (asRoot)
-                _exit(ok ? 0 : 1);
-            QVERIFY(ok);
-        } else {
-            int status = 0;
-            QCOMPARE(waitpid(child, &status, 0), child);
-            QVERIFY(WIFEXITED(status));
-            QCOMPARE(WEXITSTATUS(status), 0);
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QByteArray>("closed");   // made mode 000
+        QTest::addColumn<QByteArray>("noSearch"); // made readable but not searchable
+        QTest::addColumn<std::int64_t>("total");
+        QTest::addColumn<QByteArrayList>("places");
+        for (const int threads : {1, 4}) {
+            const QByteArray n = " (" + QByteArray::number(threads) + (threads == 1 ? " thread)" : " threads)");
+            QTest::newRow("folder without any right" + n)
+                << threads << QByteArray("A/S/closed") << QByteArray() << std::int64_t(8) << QByteArrayList{"A/S/closed"};
+            QTest::newRow("folder readable but not searchable" + n)
+                << threads << QByteArray() << QByteArray("A/S/nosearch") << std::int64_t(8)
+                << QByteArrayList{"A/S/nosearch/inner", "A/S/nosearch/n.bin"};
+            QTest::newRow("file without any right still has its size" + n)
+                << threads << QByteArray("A/S/open/o.bin") << QByteArray() << std::int64_t(8) << QByteArrayList{};
         }
-        chmod(t.path("A/closed").c_str(), 0755);
+    }
+
+    void unreadablePartsAreRecorded()
+    {
+        QFETCH(int, threads);
+        QFETCH(QByteArray, closed);
+        QFETCH(QByteArray, noSearch);
+        QFETCH(std::int64_t, total);
+        QFETCH(QByteArrayList, places);
+        Tree t;
+        t.file("A/S/closed/c.bin", 50);
+        t.file("A/S/nosearch/n.bin", 70);
+        t.file("A/S/nosearch/inner/i.bin", 90);
+        t.file("A/S/open/o.bin", 3);
+        t.file("A/S/deep/d.bin", 5);
+        if (!closed.isEmpty())
+            QCOMPARE(chmod(t.path(closed).c_str(), 0), 0);
+        // Only one of the rows' special folders is left in place.
+        if (closed != "A/S/closed")
+            removeTree(t.path("A/S/closed"));
+        if (noSearch.isEmpty())
+            removeTree(t.path("A/S/nosearch"));
+        else
+            QCOMPARE(chmod(t.path(noSearch).c_str(), 0644), 0);
+        chmod(t.root().c_str(), 0755);
+        std::vector<std::string> expected;
+        for (const QByteArray &place : places)
+            expected.push_back(t.path(place));
+        const int failed = asNobody([&] {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            const FolderMeasure measured = engine.measureFolder(t.path("A"), true, "*");
+            std::vector<std::string> found;
+            for (const Unreadable::Place &place : measured.unreadable.first) {
+                if (place.error != EACCES)
+                    return 1;
+                found.push_back(place.path);
+            }
+            std::sort(found.begin(), found.end());
+            if (measured.bytes != total || measured.unreadable.count != static_cast<std::int64_t>(expected.size())
+                || found != expected)
+                return 2;
+            // S is cached with its record; a cache hit still knows it.
+            const std::uint64_t before = platform::DirReader::openedCount();
+            const FolderMeasure again = engine.measureFolder(t.path("A/S"), true, "*");
+            if (platform::DirReader::openedCount() != before)
+                return 3;
+            return again.bytes == total && again.unreadable == measured.unreadable ? 0 : 4;
+        });
+        if (!closed.isEmpty())
+            chmod(t.path(closed).c_str(), 0755);
+        if (!noSearch.isEmpty())
+            chmod(t.path(noSearch).c_str(), 0755);
+        QCOMPARE(failed, 0);
+    }
+
+    // A chain of 20,000 folders, measured by a caller with a small stack on one thread and on
+    // several: depth costs memory, not call stack, and every level counts. (A walk that recursed
+    // per level would overflow 256 KiB within a thousand levels.)
+    void deepChainOnASmallStack_data() { threadRows(); }
+
+    void deepChainOnASmallStack()
+    {
+        QFETCH(int, threads);
+        Tree t;
+        constexpr int Levels = 20000;
+        const std::string top = makeChain(t.root(), "d", Levels, 1, 777, false).front();
+        std::string middlePath = top;
+        for (int level = 0; level < Levels / 2; ++level)
+            middlePath += "/d";
+        std::int64_t total = -1;
+        std::int64_t middle = -1;
+        onThreadWithStack(256 * 1024, [&] {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            total = engine.GetDirweight(top, true, "*");
+            const TDirweight *entry = engine.folderCache().find(middlePath + "/", "*");
+            middle = entry ? entry->GetFilterSize("*") : -1;
+        });
+        QCOMPARE(total, std::int64_t(Levels + 777));
+        QCOMPARE(middle, std::int64_t(Levels / 2 + 777));
+        removeChain(top, "d");
     }
 
     // Cancel arrives through the event pump in the middle of the walk: the walk stops within one
@@ -332,21 +475,21 @@ private slots:
         engine.setThreadCount(1); // the walk itself pumps only on one thread
         int pumps = 0;
         int pumpsAfterCancel = 0;
-        platform::setPumpHook([&] {
-            if (engine.FCancelScan) {
+        PumpWith cancelling([&] {
+            if (engine.cancelRequested()) {
                 ++pumpsAfterCancel;
                 return;
             }
             if (++pumps == 4)
-                engine.FCancelScan = true;
+                engine.requestCancel();
         });
-        const std::int64_t partial = engine.GetDirweight(t.path("A"), true, "*");
+        const std::int64_t partial = engine.GetDirweight(t.path("A"), true, "*", cancelling);
         QCOMPARE(pumpsAfterCancel, 0);
         QVERIFY(partial < 15);
         // Every cached total is complete; at least one folder was cut and has none.
         int cached = 0;
         SizeEngine fresh;
-        for (const auto &[key, entry] : engine.FFolderCache) {
+        for (const auto &[key, entry] : engine.folderCache().entries()) {
             const std::int64_t full = fresh.GetDirweight(key, false, "*");
             QCOMPARE(entry.GetFilterSize("*"), full);
             ++cached;
@@ -354,17 +497,19 @@ private slots:
         QVERIFY(cached < 4);
 
         // A cancel flag that is already set still lets a cached total through.
-        if (!engine.FFolderCache.empty()) {
-            const std::string key = engine.FFolderCache.begin()->first;
-            engine.FCancelScan = true;
-            QCOMPARE(engine.GetDirweight(key, true, "*"), engine.FFolderCache.begin()->second.GetFilterSize("*"));
+        if (!engine.folderCache().entries().empty()) {
+            const std::string key = engine.folderCache().entries().begin()->first;
+            engine.requestCancel();
+            QCOMPARE(engine.GetDirweight(key, true, "*"), engine.folderCache().entries().begin()->second.GetFilterSize("*"));
         }
-        engine.FCancelScan = true;
+        engine.requestCancel();
         QCOMPARE(engine.GetDirweight(t.path("A"), false, "*"), 0);
     }
 
     // A is bound onto A/b/c: every walk that reaches c is inside A already, wherever it began,
     // and a total cached for c never stands in for that test.
+    void cycleThroughTheStartOfAWalk_data() { threadRows(); }
+
     void cycleThroughTheStartOfAWalk()
     {
         Tree t;
@@ -372,10 +517,21 @@ private slots:
         t.file("A/b/hundred.bin", 100);
         t.folder("A/b/c");
         const std::string a = t.path("A");
+        QFETCH(int, threads);
         const int failed = inPrivateMounts([&] {
+            // A total cached for c while it was a plain folder.
+            SizeEngine planted;
+            planted.setThreadCount(threads);
+            const std::string stale = a + "/b/c/stale.bin";
+            close(open(stale.c_str(), O_WRONLY | O_CREAT, 0644));
+            truncate(stale.c_str(), 999);
+            if (planted.GetDirweight(a + "/b", true, "*") != 1099)
+                return 6;
+            unlink(stale.c_str());
             if (mount(a.c_str(), (a + "/b/c").c_str(), nullptr, MS_BIND, nullptr) != 0)
                 return 77;
             SizeEngine engine;
+            engine.setThreadCount(threads);
             if (engine.GetDirweight(a, true, "*") != 110)
                 return 1;
             engine.ClearFolderCache();
@@ -387,11 +543,9 @@ private slots:
             if (runScan(engine, a, true, "*", QStringLiteral("All files"), quiet).total != 110)
                 return 3;
             // A total for c from wherever it came must not be used where c is its own ancestor.
-            engine.FFolderCache.insert_or_assign(a + "/b/c/", TDirweight("*", 999));
-            if (engine.GetDirweight(a + "/b", true, "*") != 100)
+            if (planted.GetDirweight(a + "/b", true, "*") != 100)
                 return 4;
-            engine.FFolderCache.erase(a + "/b/");
-            return engine.GetDirweight(a, true, "*") == 110 ? 0 : 5;
+            return planted.GetDirweight(a, true, "*") == 110 ? 0 : 5;
         });
         if (failed < 0)
             QSKIP("no mount namespace here");
@@ -399,13 +553,17 @@ private slots:
     }
 
     // 30 levels of 200-byte names: from level 20 on, every path is longer than PATH_MAX.
+    void pathsLongerThanPathMax_data() { threadRows(); }
+
     void pathsLongerThanPathMax()
     {
+        QFETCH(int, threads);
         Tree t;
         const std::vector<std::string> levels = makeChain(t.root(), std::string(200, 'n'), 30, 0, 777);
         const std::string &start = levels[19];
         QVERIFY(levels.back().size() > PATH_MAX);
         SizeEngine engine;
+        engine.setThreadCount(threads);
         QVERIFY(platform::isExistingFolder(start.c_str()));
         QVERIFY(!platform::isExistingFolder((start + "/missing").c_str()));
         QCOMPARE(engine.GetFolders(start), std::vector<std::string>{levels[20]});
@@ -413,7 +571,7 @@ private slots:
         QCOMPARE(engine.GetTotalFileSize(levels.back(), "*", count), 777);
         QCOMPARE(count, 1);
         QCOMPARE(engine.GetDirweight(start, true, "*"), 777);
-        QCOMPARE(engine.FFolderCache.at(levels[28] + "/").GetFilterSize("*"), 777);
+        QCOMPARE(engine.folderCache().entries().at(levels[28] + "/").GetFilterSize("*"), 777);
         ScanProgress quiet;
         QCOMPARE(runScan(engine, start, false, "*.bin", QStringLiteral("bin"), quiet).total, 777);
         removeTree(levels.front());
@@ -421,16 +579,20 @@ private slots:
 
     // 2,000 levels under a limit of 64 open files: the walk gives back and reopens descriptors
     // of the levels above, and every file beside each subfolder still counts.
+    void deeperThanTheDescriptorLimit_data() { threadRows(); }
+
     void deeperThanTheDescriptorLimit()
     {
+        QFETCH(int, threads);
         Tree t;
         const std::vector<std::string> levels = makeChain(t.root(), "d", 2000, 2, 777);
         const int result = withOpenFileLimit(64, [&] {
             SizeEngine engine;
+            engine.setThreadCount(threads);
             const std::int64_t total = engine.GetDirweight(levels.front(), true, "*");
             if (total != 2 * 2000 + 777)
                 return 1;
-            return engine.FFolderCache.at(levels[1000] + "/").GetFilterSize("*") == 2 * 1000 + 777 ? 0 : 2;
+            return engine.folderCache().entries().at(levels[1000] + "/").GetFilterSize("*") == 2 * 1000 + 777 ? 0 : 2;
         });
         QCOMPARE(result, 0);
         removeTree(levels.front());
@@ -447,23 +609,26 @@ private slots:
         SizeEngine engine;
         engine.setThreadCount(1); // the walk itself pumps only on one thread
         bool swapped = false;
-        platform::setPumpHook([&] {
+        PumpWith swapping([&] {
             if (!swapped) {
                 swapped = rename(s.c_str(), t.path("elsewhere").c_str()) == 0
                           && ::symlink(target.constData(), s.c_str()) == 0;
             }
         });
-        QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), 1 + target.size());
+        QCOMPARE(engine.GetDirweight(t.path("A"), true, "*", swapping), 1 + target.size());
         QVERIFY(swapped);
-        QVERIFY(!engine.FFolderCache.count(s + "/"));
+        QVERIFY(!engine.folderCache().entries().count(s + "/"));
         // Measured as the top of a walk, as the scan measures each subfolder it listed.
         QCOMPARE(engine.GetDirweight(s, true, "*"), target.size());
         QCOMPARE(engine.GetDirweight(s, true, "*.bin"), 0);
     }
 
     // Two files of the largest size a file can have: no sum may wrap to a negative number.
+    void sumsSaturateInsteadOfWrapping_data() { threadRows(); }
+
     void sumsSaturateInsteadOfWrapping()
     {
+        QFETCH(int, threads);
         Tree t;
         t.folder("T");
         const std::string top = t.path("T");
@@ -480,10 +645,11 @@ private slots:
                 close(fd);
             }
             SizeEngine engine;
+            engine.setThreadCount(threads);
             std::int64_t count = 0;
             if (engine.GetDirweight(top + "/A", true, "*") != Largest)
                 return 1;
-            if (engine.FFolderCache.at(top + "/A/sub/").GetFilterSize("*") != Largest)
+            if (engine.folderCache().entries().at(top + "/A/sub/").GetFilterSize("*") != Largest)
                 return 2;
             ScanProgress quiet;
             const ScanResult result = runScan(engine, top + "/A", true, "*", QStringLiteral("All files"), quiet);
@@ -517,15 +683,16 @@ private slots:
         SizeEngine engine;
         int pumps = 0;
         int pumpsAfterCancel = 0;
-        platform::setPumpHook([&] {
-            if (engine.FCancelScan)
+        PumpWith cancelling([&] {
+            if (engine.cancelRequested())
                 ++pumpsAfterCancel;
             else if (++pumps == 5)
-                engine.FCancelScan = true;
+                engine.requestCancel();
         });
         std::int64_t count = 0;
-        const std::size_t seen = listing ? engine.GetFolders(t.path("A")).size()
-                                         : static_cast<std::size_t>(engine.GetTotalFileSize(t.path("A"), "*", count));
+        const std::size_t seen = listing ? engine.GetFolders(t.path("A"), cancelling).size()
+                                         : static_cast<std::size_t>(engine.GetTotalFileSize(
+                                               t.path("A"), "*", count, nullptr, cancelling));
         QCOMPARE(pumps, 5);
         QCOMPARE(pumpsAfterCancel, 0);
         QVERIFY(seen <= 5);

@@ -1,0 +1,458 @@
+#include "engine/Walker.h"
+
+#include "engine/ByteSum.h"
+#include "engine/FolderCache.h"
+#include "engine/UnrecordedHandOver.h"
+#include "engine/WalkObserver.h"
+#include "platform/DirReader.h"
+#include "platform/FolderChain.h"
+#include "platform/LastFunctionName.h"
+
+#include <tbb/enumerable_thread_specific.h>
+#include <tbb/global_control.h>
+#include <tbb/task_arena.h>
+#include <tbb/task_group.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <forward_list>
+#include <optional>
+
+namespace {
+
+// How long the asking thread sleeps between two looks at the walk; well under the pump's 10 ms.
+constexpr std::chrono::milliseconds WaitSlice{2};
+
+// Files a thread counts on its own before the shared progress counters hear of them, so the
+// threads do not fight over one cache line per file.
+constexpr std::uint64_t CounterBatch = 256;
+
+// How a folder is named where the user is told it could not be read.
+std::string shownPath(const std::string &key)
+{
+    return key.size() > 1 ? key.substr(0, key.size() - 1) : key;
+}
+
+} // namespace
+
+void WalkObserver::pump() {}
+void WalkObserver::measuringSubfolder(std::size_t, const std::string &) {}
+
+WalkObserver &quietObserver()
+{
+    static WalkObserver quiet;
+    return quiet;
+}
+
+// A subtree that one thread walks, from a top whose reader is open already.
+struct Walker::Job {
+    Job(std::unique_ptr<platform::DirReader> reader, std::string key, platform::FolderChain above, bool withLookups,
+        dev_t homeDevice)
+        : dir(std::move(reader)), path(std::move(key)), chain(std::move(above)), lookups(withLookups), home(homeDevice)
+    {
+    }
+    std::unique_ptr<platform::DirReader> dir;
+    std::string path;            // the top's key
+    platform::FolderChain chain; // the top included
+    bool lookups;                // whether the cache may hold totals inside this walk
+    dev_t home;                  // the device of the folder being measured
+    FolderMeasure result;
+    LinkSet links;               // the linked files its total counted
+    bool finished = false;
+    std::atomic<bool> published{false}; // set before the hand-over
+    std::atomic<bool> done{false};      // set when its walk is over
+};
+
+// The subfolders of one folder that other threads walk.
+struct Walker::Handed {
+    tbb::task_group group;
+    std::forward_list<Job> jobs;
+};
+
+struct Walker::PerThread : tbb::enumerable_thread_specific<std::vector<MeasuredFolder>> {
+};
+
+// One folder on a thread's stack of folders being listed.
+struct Walker::Frame {
+    std::unique_ptr<platform::DirReader> dir;
+    std::size_t pathLength; // of the walk's path while this folder is listed, its "/" included
+    FolderMeasure measure;
+    std::unique_ptr<Handed> handed;
+    LinkSet links; // the linked files measure counted
+};
+
+Walker::Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
+               bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters)
+    : m_cache(cache), m_sizeKey(sizeKey), m_policy(policy), m_useCache(useCache), m_cancel(cancel), m_counters(counters),
+      m_prepared(filter), m_measured(std::make_unique<PerThread>())
+{
+}
+
+Walker::~Walker() = default;
+
+bool Walker::stopped() const
+{
+    return m_cancel.load(std::memory_order_relaxed) || m_failed.load(std::memory_order_relaxed);
+}
+
+// Keeps the first failure with the name its thread recorded last, and stops every thread.
+void Walker::fail()
+{
+    const std::lock_guard lock(m_failureLock);
+    if (!m_failure) {
+        m_failure = std::current_exception();
+        m_failedIn = LastFunctionName;
+    }
+    m_failed = true;
+}
+
+std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folders, int threads,
+                                           WalkObserver &observer)
+{
+    std::vector<FolderMeasure> results(folders.size());
+    std::vector<std::string> walked(folders.size());
+    if (threads > 1) {
+        m_handing = true;
+        measureOnThreads(folders, threads, observer, results, walked);
+    } else {
+        m_pumped = &observer;
+        for (std::size_t i = 0; i < folders.size() && !stopped(); ++i) {
+            observer.measuringSubfolder(i, folders[i]);
+            observer.pump();
+            results[i] = measureTop(folders[i], walked[i]);
+        }
+        m_pumped = nullptr;
+    }
+    for (std::string &key : walked) {
+        if (!key.empty())
+            m_walkedTops.push_back(std::move(key));
+    }
+    if (m_failure) {
+        LastFunctionName = m_failedIn;
+        std::rethrow_exception(m_failure);
+    }
+    return results;
+}
+
+std::vector<MeasuredFolder> Walker::takeMeasured()
+{
+    std::vector<MeasuredFolder> all;
+    for (std::vector<MeasuredFolder> &measured : *m_measured) {
+        if (all.empty())
+            all = std::move(measured);
+        else
+            std::move(measured.begin(), measured.end(), std::back_inserter(all));
+    }
+    m_measured->clear();
+    return all;
+}
+
+// A folder listed as one may have become a link since: it counts as the link then. A top that is
+// its own ancestor counts nothing.
+FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
+{
+    LastFunctionName = "GetDirweight";
+    FolderMeasure result;
+    int error = 0;
+    if (!platform::isExistingFolder(folder.c_str(), &error)) {
+        if (error)
+            result.unreadable.add(shownPath(withTrailingDelimiter(folder)), error);
+        return result;
+    }
+    std::string key = withTrailingDelimiter(folder);
+    if (m_useCache) {
+        if (const TDirweight *cached = m_cache.find(key, m_sizeKey))
+            return {cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
+    }
+    if (stopped())
+        return result;
+    walked = key;
+    auto dir = std::make_unique<platform::DirReader>(key.c_str(), platform::DirReader::LastLink::NotFollowed);
+    if (dir->replacedByNonFolder()) {
+        const std::string link = shownPath(key);
+        if (m_prepared.matches(link.c_str() + link.rfind('/') + 1))
+            result.bytes = platform::apparentSize(link.c_str());
+        return result;
+    }
+    if (!dir->isOpen()) {
+        if (dir->error())
+            result.unreadable.add(shownPath(key), dir->error());
+        return result;
+    }
+    platform::FolderChain chain = dir->ancestors();
+    if (chain.contains(dir->id()))
+        return result;
+    chain.push(dir->id());
+    // A cached total does not say which linked files it counted, so it cannot join a total that
+    // counts each of them once.
+    const bool lookups = m_useCache && !m_policy.linksOnce() && m_cache.mayHoldTotalsWithin(key, m_sizeKey);
+    const dev_t home = dir->id().device;
+    Job job(std::move(dir), std::move(key), std::move(chain), lookups, home);
+    walkSubtree(job, result);
+    return result;
+}
+
+// Walks job's subtree on this thread; false when the walk was cut, result then holding what it
+// summed so far. job.path grows and shrinks in place as the walk descends, so no path is built
+// per file. A subfolder is tested for being its own ancestor before its cached total is looked
+// at: a total measured from another top may have counted a cycle that this walk is inside.
+bool Walker::walkSubtree(Job &job, FolderMeasure &result)
+{
+    std::string &path = job.path;
+    platform::FolderChain &chain = job.chain;
+    std::vector<MeasuredFolder> &measured = m_measured->local();
+    std::vector<Frame> frames;
+    frames.push_back(Frame{std::move(job.dir), path.size(), {}, nullptr, {}});
+    // Frames 1 to firstOpen - 1 are parked: when descriptors run short, the open folder nearest
+    // the top gives its own back. The top frame of a job never parks; the frame being listed
+    // neither.
+    std::size_t firstOpen = 1;
+    std::uint64_t files = 0;
+    std::uint64_t bytes = 0;
+    const auto flushCounters = [&] {
+        m_counters.files.fetch_add(files, std::memory_order_relaxed);
+        m_counters.bytes.fetch_add(bytes, std::memory_order_relaxed);
+        files = bytes = 0;
+    };
+    const auto countFile = [&](Frame &frame, const platform::DirEntry &entry) {
+        if (++files >= CounterBatch)
+            flushCounters();
+        if (!m_prepared.matches(entry.name))
+            return;
+        int error = 0;
+        const std::int64_t size = m_policy.fileBytes(frame.dir->statOf(entry, &error), frame.links);
+        if (error)
+            frame.measure.unreadable.add(path + entry.name, error);
+        frame.measure.bytes = addBytes(frame.measure.bytes, size);
+        bytes += static_cast<std::uint64_t>(size);
+    };
+    // A finished subfolder's linked files join frame's; those frame had counted already come off.
+    const auto addLinks = [this](Frame &frame, LinkSet &below) {
+        if (m_policy.linksOnce())
+            frame.measure.bytes = withoutTwiceCounted(frame.measure.bytes, frame.links.absorb(below));
+    };
+    // Waits for the subfolders frame handed to other threads and adds their totals.
+    const auto collectHanded = [&](Frame &frame) {
+        frame.handed->group.wait();
+        for (Job &handed : frame.handed->jobs) {
+            handed.done.load(std::memory_order_acquire);
+            frame.measure.bytes = addBytes(frame.measure.bytes, handed.result.bytes);
+            frame.measure.unreadable.add(handed.result.unreadable);
+            addLinks(frame, handed.links);
+            if (handed.finished)
+                measured.push_back({std::move(handed.path), std::move(handed.result)});
+        }
+        frame.handed.reset();
+    };
+    const auto addTo = [](Frame &frame, const FolderMeasure &sub) {
+        frame.measure.bytes = addBytes(frame.measure.bytes, sub.bytes);
+        frame.measure.unreadable.add(sub.unreadable);
+    };
+
+    bool whole = true;
+    platform::DirEntry entry;
+    try {
+        for (;;) {
+            if (stopped()) {
+                whole = false;
+                break;
+            }
+            Frame &frame = frames.back();
+            if (!frame.dir->next(entry)) {
+                if (frame.dir->error())
+                    frame.measure.unreadable.add(shownPath(path), frame.dir->error());
+                if (frame.handed) {
+                    collectHanded(frame);
+                    if (stopped()) {
+                        whole = false;
+                        break;
+                    }
+                }
+                if (frames.size() == 1)
+                    break;
+                Frame done = std::move(frame);
+                frames.pop_back();
+                const std::size_t top = frames.size() - 1;
+                if (firstOpen > top) {
+                    if (top >= 1)
+                        frames[top].dir->reopenAbove(*done.dir);
+                    firstOpen = std::max<std::size_t>(top, 1);
+                }
+                done.dir.reset();
+                chain.pop();
+                addTo(frames.back(), done.measure);
+                addLinks(frames.back(), done.links);
+                measured.push_back({path, std::move(done.measure)});
+                path.resize(frames.back().pathLength);
+                continue;
+            }
+            if (m_pumped)
+                m_pumped->pump();
+            if (!entry.isDirectory) {
+                countFile(frame, entry);
+                continue;
+            }
+            if (m_policy.skipsFolder(entry.name))
+                continue;
+            LastFunctionName = "GetDirweight";
+            const std::size_t keep = path.size();
+            path.append(entry.name).push_back('/');
+            if (job.lookups) {
+                std::optional<FolderMeasure> known;
+                if (chain.contains(frame.dir->idOf(entry)))
+                    known.emplace();
+                else if (const TDirweight *cached = m_cache.find(path, m_sizeKey))
+                    known = FolderMeasure{cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
+                if (known) {
+                    addTo(frame, *known);
+                    measured.push_back({path, std::move(*known)});
+                    path.resize(keep);
+                    continue;
+                }
+            }
+            while (m_descriptors.exhausted() && firstOpen + 1 < frames.size())
+                frames[firstOpen++].dir->park();
+            auto child = std::make_unique<platform::DirReader>(*frame.dir, entry.name, &m_descriptors);
+            while (child->outOfDescriptors() && firstOpen + 1 < frames.size()) {
+                frames[firstOpen++].dir->park();
+                child = std::make_unique<platform::DirReader>(*frame.dir, entry.name, &m_descriptors);
+            }
+            if (child->replacedByNonFolder()) {
+                path.resize(keep);
+                entry.sizeKnown = false;
+                countFile(frame, entry);
+                continue;
+            }
+            if (!child->isOpen() || chain.contains(child->id())) {
+                FolderMeasure sub;
+                if (child->error())
+                    sub.unreadable.add(shownPath(path), child->error());
+                addTo(frame, sub);
+                measured.push_back({path, std::move(sub)});
+                path.resize(keep);
+                continue;
+            }
+            // Opened already (its device is known from that), but not listed; no total is kept
+            // for it, as it would say 0 for a folder that is not empty.
+            if (!m_policy.entersDevice(job.home, child->id().device)) {
+                path.resize(keep);
+                continue;
+            }
+            chain.push(child->id());
+            if (m_handing && m_descriptors.roomToHandOver()) {
+                if (!frame.handed)
+                    unrecordedHandOver([&] { frame.handed = std::make_unique<Handed>(); });
+                Job &next = frame.handed->jobs.emplace_front(std::move(child), path, chain, job.lookups, job.home);
+                next.published.store(true, std::memory_order_release);
+                unrecordedHandOver([&] {
+                    frame.handed->group.run([this, &next] {
+                        next.published.load(std::memory_order_acquire);
+                        next.finished = walkSubtree(next, next.result);
+                        next.done.store(true, std::memory_order_release);
+                    });
+                });
+                chain.pop();
+                path.resize(keep);
+                continue;
+            }
+            frames.push_back(Frame{std::move(child), path.size(), {}, nullptr, {}});
+        }
+    } catch (...) {
+        fail();
+        whole = false;
+    }
+    flushCounters();
+    // A cut walk's sums still reach the caller, partial; none of the folders it cut is measured.
+    while (!whole && !frames.empty()) {
+        Frame &frame = frames.back();
+        if (frame.handed)
+            collectHanded(frame);
+        if (frames.size() == 1)
+            break;
+        Frame done = std::move(frame);
+        frames.pop_back();
+        addTo(frames.back(), done.measure);
+    }
+    result = std::move(frames.front().measure);
+    job.links = std::move(frames.front().links);
+    return whole;
+}
+
+void Walker::measureOnThreads(const std::vector<std::string> &folders, int threads, WalkObserver &observer,
+                              std::vector<FolderMeasure> &results, std::vector<std::string> &walked)
+{
+    std::unique_ptr<std::atomic<bool>[]> measuredTops(new std::atomic<bool>[folders.size()]);
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        measuredTops[i] = false;
+    // The workers live as long as the walk: an idle window keeps no threads, and a process may
+    // fork after a walk.
+    tbb::task_scheduler_handle scheduler(tbb::attach{});
+    {
+        // Workers for every thread asked for; the asking thread keeps a slot it does not use.
+        const tbb::global_control workers(tbb::global_control::max_allowed_parallelism,
+                                          static_cast<std::size_t>(threads) + 1);
+        tbb::task_arena arena(threads + 1, 1);
+        std::mutex lock;
+        std::condition_variable finished;
+        bool done = false;
+        // The first folder is told before the threads start, so that it is told however fast
+        // they are.
+        if (!folders.empty())
+            observer.measuringSubfolder(0, folders.front());
+        m_published.store(true, std::memory_order_release);
+        unrecordedHandOver([&] {
+            arena.enqueue([&] {
+                try {
+                    std::optional<tbb::task_group> group;
+                    unrecordedHandOver([&] { group.emplace(); });
+                    for (std::size_t i = 0; i < folders.size(); ++i) {
+                        unrecordedHandOver([&] {
+                            group->run([&, i] {
+                                m_published.load(std::memory_order_acquire);
+                                try {
+                                    if (!stopped())
+                                        results[i] = measureTop(folders[i], walked[i]);
+                                } catch (...) {
+                                    fail();
+                                }
+                                measuredTops[i].store(true, std::memory_order_release);
+                            });
+                        });
+                    }
+                    group->wait();
+                } catch (...) {
+                    fail();
+                }
+                const std::lock_guard guard(lock);
+                done = true;
+                finished.notify_one();
+            });
+        });
+        // Sleeps in short slices until the walk is done, pumping and telling the progress between.
+        // It never leaves while a worker still runs: they use what this frame holds.
+        std::size_t first = 0;
+        std::size_t told = 0;
+        std::unique_lock waiting(lock);
+        do {
+            waiting.unlock();
+            // What the observer runs may throw; the workers stop, and it is rethrown once they have.
+            try {
+                if (!m_failed) {
+                    while (first < folders.size() && measuredTops[first].load(std::memory_order_acquire))
+                        ++first;
+                    if (first != told && first < folders.size()) {
+                        told = first;
+                        observer.measuringSubfolder(first, folders[first]);
+                    }
+                    observer.pump(); // shows what was just told
+                }
+            } catch (...) {
+                fail();
+            }
+            waiting.lock();
+        } while (!finished.wait_for(waiting, WaitSlice, [&] { return done; }));
+    }
+    tbb::finalize(scheduler, std::nothrow);
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        measuredTops[i].load(std::memory_order_acquire);
+}

@@ -1,0 +1,104 @@
+#pragma once
+
+#include "engine/Matcher.h"
+#include "engine/MeasurePolicy.h"
+#include "engine/Unreadable.h"
+#include "platform/DescriptorBudget.h"
+
+#include <atomic>
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class FolderCache;
+class WalkObserver;
+namespace platform {
+class DirReader;
+struct DirEntry;
+class FolderChain;
+}
+
+// A folder's matching bytes with what could not be read beneath it.
+struct FolderMeasure {
+    std::int64_t bytes = 0;
+    Unreadable unreadable;
+};
+
+// A folder below a walk's top that the walk measured to its end, for the cache.
+struct MeasuredFolder {
+    std::string key;
+    FolderMeasure measure;
+};
+
+// Files listed and matching bytes read from disk so far; relaxed counters for a progress display.
+struct WalkCounters {
+    std::atomic<std::uint64_t> files{0};
+    std::atomic<std::uint64_t> bytes{0};
+};
+
+// An observer that does nothing with what it is told.
+class WalkObserver;
+WalkObserver &quietObserver();
+
+// Walks folders and only walks: it reads the cache, never writes it, and hands the engine what
+// it measured. Each thread walks with an explicit stack of frames, so depth costs memory, never
+// call stack. With one thread the asking thread walks, subfolder after subfolder; with more,
+// subfolders go to oneTBB's threads while the descriptor budget has room, and the asking thread
+// only waits, pumping the observer.
+class Walker {
+public:
+    // Files are matched by filter and sized as policy says; cached totals are looked up by
+    // sizeKey (the filter with the measuring options).
+    Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
+           bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters);
+    ~Walker();
+    Walker(const Walker &) = delete;
+    Walker &operator=(const Walker &) = delete;
+
+    // Measures each folder (missing ones count 0), stopping at the cancel request; the sums of a
+    // cancelled walk are partial. A failure in any thread is rethrown here once every thread has
+    // stopped, with LastFunctionName as that thread recorded it.
+    std::vector<FolderMeasure> measure(const std::vector<std::string> &folders, int threads, WalkObserver &observer);
+
+    // Every folder below the tops that was measured to its end, tops excluded: a folder whose walk
+    // the cancel cut is not among them, one that ended before it is.
+    std::vector<MeasuredFolder> takeMeasured();
+    // The keys of the tops that were walked rather than found in the cache.
+    const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
+    std::string_view sizeKey() const { return m_sizeKey; }
+
+private:
+    struct Frame;
+    struct Job;
+    struct Handed;
+    struct PerThread;
+
+    FolderMeasure measureTop(const std::string &folder, std::string &walked);
+    bool walkSubtree(Job &job, FolderMeasure &result);
+    bool stopped() const;
+    void fail();
+    void measureOnThreads(const std::vector<std::string> &folders, int threads, WalkObserver &observer,
+                          std::vector<FolderMeasure> &results, std::vector<std::string> &walked);
+
+    const FolderCache &m_cache;
+    std::string_view m_sizeKey;
+    const MeasurePolicy &m_policy;
+    bool m_useCache;
+    const std::atomic<bool> &m_cancel;
+    WalkCounters &m_counters;
+    const PreparedFilter m_prepared;
+    platform::DescriptorBudget m_descriptors;
+    WalkObserver *m_pumped = nullptr; // the observer pumped per entry, when the asking thread walks
+    bool m_handing = false;           // whether subfolders go to other threads
+    std::unique_ptr<PerThread> m_measured; // what each thread measured to its end
+    std::vector<std::string> m_walkedTops;
+    std::atomic<bool> m_published{false}; // the asking thread's inputs, for the threads' first look
+    std::atomic<bool> m_failed{false};
+    std::mutex m_failureLock;
+    std::exception_ptr m_failure;
+    const char *m_failedIn = "";
+};
