@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -108,6 +109,11 @@ private slots:
         QTest::newRow("defaults") << QStringList{} << R"({"diskUsage":false,"linksOnce":false,"oneFileSystem":false,"skip":""})"
                                   << "Filter: All files\nTotal Size: 100.00 Bytes\n100.00 Bytes   \u00BB   src\n"
                                      "0.00 Bytes   \u00BB   .git\n";
+        QTest::newRow("all four") << QStringList{"-x", "--skip", " .git ;", "--disk-usage", "--links-once"}
+                                  << R"({"diskUsage":true,"linksOnce":true,"oneFileSystem":true,"skip":".git"})"
+                                  << "Filter: All files \u00B7 one file system \u00B7 skipping .git \u00B7 disk usage "
+                                     "\u00B7 hard links once\nTotal Size: 0.00 Bytes\n0.00 Bytes   \u00BB   src\n"
+                                     "0.00 Bytes   \u00BB   .git (skipped)\n";
         QTest::newRow("long name") << QStringList{"--one-file-system", "--skip", "src"}
                                    << R"({"diskUsage":false,"linksOnce":false,"oneFileSystem":true,"skip":"src"})"
                                    << "Filter: All files \u00B7 one file system \u00B7 skipping src\n"
@@ -129,7 +135,13 @@ private slots:
         QCOMPARE(QJsonDocument(o.value("options").toObject()).toJson(QJsonDocument::Compact), options.toUtf8());
         const Run plain = report(flags + QStringList{folder});
         QCOMPARE(plain.exitCode, 0);
-        QCOMPARE(QString::fromUtf8(plain.out), folder + QLatin1Char('\n') + text);
+        // Bars of equal size come in the order the folder lists them, which the file system chooses.
+        auto barsSorted = [](const QString &output) {
+            QStringList lines = output.split(QLatin1Char('\n'));
+            std::sort(lines.begin() + std::min<qsizetype>(3, lines.size()), lines.end());
+            return lines;
+        };
+        QCOMPARE(barsSorted(QString::fromUtf8(plain.out)), barsSorted(folder + QLatin1Char('\n') + text));
     }
 
     // Any number of threads prints what one thread prints.
