@@ -109,18 +109,19 @@ std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::str
 {
     LastFunctionName = "GetDirweight";
     const MeasurePolicy policy(m_options);
-    Walker walker(FFolderCache, filter, sizeKey(filter, m_options), policy, useCache, FCancelScan, m_counters);
-    std::vector<FolderMeasure> sizes;
+    const std::string sizes = sizeKey(filter, m_options); // the walker keeps a view of it
+    Walker walker(FFolderCache, filter, sizes, policy, useCache, FCancelScan, m_counters);
+    std::vector<FolderMeasure> measures;
     try {
-        sizes = walker.measure(folders, m_threads, observer);
+        measures = walker.measure(folders, m_threads, observer);
     } catch (...) {
         const char *failedIn = LastFunctionName;
         keep(walker, {}, {});
         LastFunctionName = failedIn;
         throw;
     }
-    keep(walker, folders, sizes);
-    return sizes;
+    keep(walker, folders, measures);
+    return measures;
 }
 
 // What a walk measured to its end goes into the cache, whether or not it was cancelled since.

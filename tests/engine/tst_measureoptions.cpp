@@ -1,6 +1,7 @@
 #include "Tree.h"
 #include "engine/MeasureOptions.h"
 #include "engine/MeasurePolicy.h"
+#include "engine/Scan.h"
 #include "engine/SizeEngine.h"
 #include "platform/DirReader.h"
 
@@ -215,6 +216,28 @@ private slots:
         QCOMPARE(walked(s), 0u);
         engine.ClearFolderCache("*");
         QVERIFY(walked(s) > 0);
+    }
+
+    // With hard links once the folder on show is walked as one; its subfolders' bars then come
+    // from what that walk cached, not from a second walk.
+    void linksOnceScanReadsEachFolderOnce()
+    {
+        Tree t;
+        t.file("A/S/T/t.txt", 1000);
+        t.file("A/S/s.txt", 10);
+        t.file("A/R/r.txt", 7);
+        t.file("A/loose.txt", 1);
+        auto opened = [&](const MeasureOptions &o) {
+            SizeEngine engine;
+            engine.setThreadCount(1);
+            engine.setMeasureOptions(o);
+            ScanProgress quiet;
+            const std::uint64_t before = platform::DirReader::openedCount();
+            const ScanResult result = runScan(engine, t.path("A"), true, "*", QString(), quiet);
+            [&] { QCOMPARE(result.total, 1018); }();
+            return platform::DirReader::openedCount() - before;
+        };
+        QCOMPARE(opened(options(false, "", false, true)), opened({}) + 1); // the folder itself, once more
     }
 };
 
