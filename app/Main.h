@@ -18,6 +18,7 @@
 class FilterMenuList;
 class FilterMenuModel;
 class FolderTree;
+class MeasureButton;
 class QFrame;
 class QHelpEvent;
 class QLabel;
@@ -79,6 +80,8 @@ public:
     void RefreshFilterList();
     void FilterClick(int position);
     void tbtnFileFilterClick();
+    // Measures the folder on show again under the options chosen, from their own cached totals.
+    void MeasureOptionClick(const MeasureOptions &options);
     // Saves the filter file when the list changed; throws when it cannot. Run by every close of
     // the window.
     void FormClose();
@@ -103,6 +106,7 @@ public:
     QToolButton *tbtnBack;
     QToolButton *tbtnExplore;
     QToolButton *tbtnRefresh;
+    MeasureButton *tbtnMeasure; // the measuring options' drop-down
     QLabel *Image1; // the logo; a click opens the web site
     FolderTree *ShellTreeView1; // the folder tree
     QSplitter *Splitter1; // between the folder tree and the graph

@@ -1,7 +1,9 @@
 #include "app/FilterMenuList.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
+#include "app/MeasureButton.h"
 #include "app/ToolPictures.h"
+#include "app/WindowPlacement.h"
 #include "controls/BarGradient.h"
 #include "controls/BarGraph.h"
 
@@ -134,7 +136,7 @@ void TfrmDirweight::createComponents()
 void TfrmDirweight::createToolBar()
 {
     ToolBar1 = new QToolBar(Panel1);
-    ToolBar1->setFixedWidth(292);
+    ToolBar1->setFixedWidth(355);
     ToolBar1->setIconSize(QSize(32, 32));
     ToolBar1->setFont(arial(11));
     ToolBar1->setMovable(false);
@@ -160,6 +162,15 @@ void TfrmDirweight::createToolBar()
     divider(ToolBar1, 8);
     tbtnRefresh = toolButton(ToolBar1, QStringLiteral("&Refresh"), refreshPicture());
     tbtnRefresh->setToolTip(QStringLiteral("Measure this folder again (F5)"));
+    divider(ToolBar1, 8);
+    tbtnMeasure = new MeasureButton(windowSettingsPath(), ToolBar1);
+    tbtnMeasure->setToolButtonStyle(Qt::ToolButtonTextUnderIcon);
+    tbtnMeasure->setMinimumSize(53, 53);
+    tbtnMeasure->setAutoRaise(true);
+    ToolBar1->addWidget(tbtnMeasure);
+    m_engine.setMeasureOptions(tbtnMeasure->options());
+    connect(tbtnMeasure, &MeasureButton::optionsChosen, this,
+            [this](const MeasureOptions &options) { run([this, options] { MeasureOptionClick(options); }); });
 }
 
 void TfrmDirweight::createStatusPanel()

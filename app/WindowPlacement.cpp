@@ -13,11 +13,6 @@
 
 namespace {
 
-QString placementFile()
-{
-    return QFileInfo(filterFilePath()).dir().filePath(QStringLiteral("window.conf"));
-}
-
 const QString GeometryKey = QStringLiteral("window/geometry");
 const QString SplitterKey = QStringLiteral("window/splitter");
 
@@ -37,9 +32,14 @@ void placeFirstTime(QWidget &window, QSplitter &splitter)
 
 } // namespace
 
+QString windowSettingsPath()
+{
+    return QFileInfo(filterFilePath()).dir().filePath(QStringLiteral("window.conf"));
+}
+
 void restoreWindowPlacement(QWidget &window, QSplitter &splitter)
 {
-    const QSettings saved(placementFile(), QSettings::IniFormat);
+    const QSettings saved(windowSettingsPath(), QSettings::IniFormat);
     if (!window.restoreGeometry(saved.value(GeometryKey).toByteArray()))
         placeFirstTime(window, splitter);
     splitter.restoreState(saved.value(SplitterKey).toByteArray());
@@ -47,7 +47,7 @@ void restoreWindowPlacement(QWidget &window, QSplitter &splitter)
 
 void saveWindowPlacement(const QWidget &window, const QSplitter &splitter)
 {
-    QSettings saved(placementFile(), QSettings::IniFormat);
+    QSettings saved(windowSettingsPath(), QSettings::IniFormat);
     saved.setValue(GeometryKey, window.saveGeometry());
     saved.setValue(SplitterKey, splitter.saveState());
 }

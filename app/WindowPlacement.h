@@ -1,7 +1,12 @@
 #pragma once
 
+#include <QString>
+
 class QSplitter;
 class QWidget;
+
+// The window's settings file, beside the filter file: its placement and the measuring options.
+QString windowSettingsPath();
 
 // The window's size and position and the splitter's, kept between runs in the configuration
 // folder that holds the filter file. Without a saved placement the window takes a good share of

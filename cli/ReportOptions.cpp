@@ -25,13 +25,18 @@ int parseLargest(std::string_view text)
 
 const char *reportUsage()
 {
-    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N] FOLDER\n"
+    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N]\n"
+           "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
            "       dirweight-report --version | --help\n"
            "\n"
            "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
            "\n"
            "  --filter NAME        count only files matching the saved filter NAME\n"
            "  --patterns PATTERNS  count only files matching PATTERNS, e.g. \"*.jpg;*.png\"\n"
+           "  -x, --one-file-system  do not enter folders on another file system than FOLDER's\n"
+           "  --skip PATTERNS      do not enter folders whose names match PATTERNS, e.g. \".git;node_modules\"\n"
+           "  --disk-usage         count allocated disk space instead of apparent sizes\n"
+           "  --links-once         count a file with several hard links once\n"
            "  --json               print one JSON object instead of text\n"
            "  --jobs N             walk on N threads (default: one per available core)\n"
            "  --largest N          list the N largest matching files beneath FOLDER instead\n"
@@ -69,6 +74,14 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.jobs = ParseThreadCount(value());
         } else if (!optionsEnded && arg == "--largest") {
             options.largest = parseLargest(value());
+        } else if (!optionsEnded && (arg == "--one-file-system" || arg == "-x")) {
+            options.measure.oneFileSystem = true;
+        } else if (!optionsEnded && arg == "--skip") {
+            options.measure.skip = value();
+        } else if (!optionsEnded && arg == "--disk-usage") {
+            options.measure.diskUsage = true;
+        } else if (!optionsEnded && arg == "--links-once") {
+            options.measure.linksOnce = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             throw std::invalid_argument("unknown option " + std::string(arg));
         } else if (folderGiven) {

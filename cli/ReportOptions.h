@@ -1,5 +1,7 @@
 #pragma once
 
+#include "engine/MeasureOptions.h"
+
 #include <optional>
 #include <string>
 
@@ -9,6 +11,7 @@ struct ReportOptions {
     std::optional<std::string> patterns;   // --patterns PATTERNS: a pattern string
     std::optional<int> jobs;               // --jobs N: threads for the walk
     std::optional<int> largest;            // --largest N: list the N largest files instead
+    MeasureOptions measure; // --one-file-system (-x), --skip PATTERNS, --disk-usage, --links-once
     bool json = false;
     bool help = false;
     bool version = false;

@@ -38,6 +38,17 @@ QString blockBar(double value, double maxValue, int width)
     return bar + QString(width - bar.size(), QLatin1Char(' '));
 }
 
+QJsonObject optionsJson(const MeasureOptions &options)
+{
+    const std::string skip = normalizedSkip(options.skip);
+    QJsonObject o{{QStringLiteral("oneFileSystem"), options.oneFileSystem},
+                  {QStringLiteral("skip"), decoded(skip)},
+                  {QStringLiteral("diskUsage"), options.diskUsage},
+                  {QStringLiteral("linksOnce"), options.linksOnce}};
+    addBytesUnlessText(o, QStringLiteral("skipHex"), skip);
+    return o;
+}
+
 // The count, and on request the first places with their reasons, of what could not be read.
 void addUnreadable(QJsonObject &object, const Unreadable &unreadable, bool withPaths)
 {
@@ -65,6 +76,8 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
                       {QStringLiteral("data"), decoded(bar.stringData)}};
         addBytesUnlessText(o, QStringLiteral("dataHex"), bar.stringData);
         addUnreadable(o, bar.unreadable, bar.unreadable.count > 0);
+        if (bar.leftOut)
+            o.insert(QStringLiteral("leftOut"), QLatin1String(bar.leftOut));
         bars.append(o);
     }
     QJsonObject report{
@@ -76,6 +89,7 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
         {QStringLiteral("cancelled"), result.cancelled},
         {QStringLiteral("title"), QJsonArray::fromStringList(result.title)},
         {QStringLiteral("bars"), bars},
+        {QStringLiteral("options"), optionsJson(header.options)},
     };
     addBytesUnlessText(report, QStringLiteral("pathHex"), header.path);
     addUnreadable(report, result.unreadable, true);
@@ -110,6 +124,8 @@ QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool
         const bool folder = !bar.stringData.starts_with('*');
         text += folder ? escapedForTerminal(bar.sizeColumn.toStdString() + bar.stringData.substr(nameStart))
                        : escapedForTerminal(bar.label.toStdString());
+        if (bar.leftOut)
+            text += std::string(" (") + bar.leftOut + ")";
         text += '\n';
     }
     return QByteArray::fromStdString(text);

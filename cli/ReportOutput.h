@@ -12,12 +12,13 @@ struct ReportHeader {
     std::string path;
     QString filterName;
     std::string patterns;
+    MeasureOptions options;
 };
 
-// The scan as one JSON object; bars in display order. A path that is not UTF-8 also comes as
-// its bytes in hexadecimal ("pathHex", and "dataHex" in a bar). "unreadable" counts what could
-// not be read, at the top and on each bar; "unreadablePaths" names the first of them (on a bar
-// only when it has any), each with its reason.
+// The scan as one JSON object; bars in display order, and the measuring options in effect. A path
+// that is not UTF-8 also comes as its bytes in hexadecimal ("pathHex", and "dataHex" in a bar).
+// "unreadable" counts what could not be read, at the top and on each bar; "unreadablePaths" names
+// the first of them (on a bar only when it has any), each with its reason.
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result);
 
 // The title lines, then one line per bar in display order; with blockBars each bar line starts

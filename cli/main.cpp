@@ -114,6 +114,7 @@ int main(int argc, char **argv)
     SizeEngine engine;
     if (options.jobs)
         engine.setThreadCount(*options.jobs);
+    engine.setMeasureOptions(options.measure);
     g_engine = &engine;
     struct sigaction action = {};
     action.sa_handler = cancelOnInterrupt;
@@ -139,7 +140,7 @@ int main(int argc, char **argv)
         result = measure(silent);
     }
 
-    const ReportHeader header{folder, filter.name, filter.patterns};
+    const ReportHeader header{folder, filter.name, filter.patterns, options.measure};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;

@@ -18,6 +18,9 @@ struct ScanBar {
     std::string stringData; // the subfolder's path, or "*" + the scanned path for loose files
     std::int64_t bytes = 0; // the value, exactly
     Unreadable unreadable;  // what could not be read beneath the subfolder (or of the loose files)
+    // Why the measuring options left the subfolder out unopened ("skipped", "other file
+    // system"); null when it was measured.
+    const char *leftOut = nullptr;
 };
 
 struct ScanResult {
@@ -44,6 +47,10 @@ inline const QString barSeparator = QStringLiteral("   \u00BB   ");
 // second one started from inside the progress throws (see SizeEngine::scanning()).
 ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, std::string_view filter,
                       const QString &filterName, ScanProgress &progress);
+
+// The title's filter line: "Filter: " and the filter's name, then the measuring options when
+// they are not the defaults ("Filter: All files \u00B7 one file system").
+QString filterTitleLine(const QString &filterName, const MeasureOptions &options);
 
 // The bar order: larger values first.
 int BarSortCompareDescending(double first, double second);

@@ -2,10 +2,12 @@
 
 #include "engine/ByteSum.h"
 #include "engine/Matcher.h"
+#include "engine/MeasurePolicy.h"
 #include "engine/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/LastFunctionName.h"
 
+#include <algorithm>
 #include <stdexcept>
 
 SizeEngine::SizeEngine() : m_threads(defaultThreadCount()) {}
@@ -58,6 +60,8 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
         return 0;
     }
     const PreparedFilter prepared(filter);
+    const MeasurePolicy policy(m_options);
+    LinkSet links;
     const std::string base = withTrailingDelimiter(path);
     platform::DirReader dir(base.c_str());
     platform::DirEntry entry;
@@ -65,7 +69,7 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
         observer.pump();
         if (!entry.isDirectory && prepared.matches(entry.name)) {
             error = 0;
-            const std::int64_t size = dir.sizeOf(entry, &error);
+            const std::int64_t size = policy.fileBytes(dir.statOf(entry, &error), links);
             total = addBytes(total, size);
             if (error)
                 record.add(base + entry.name, error);
@@ -97,8 +101,9 @@ FolderMeasure SizeEngine::measureFolder(const std::string &path, bool useCache, 
         return none;
     }
     if (useCache) {
-        if (const TDirweight *entry = FFolderCache.find(withTrailingDelimiter(path), filter))
-            return {entry->GetFilterSize(filter), entry->unreadable(filter)};
+        const std::string sizes = sizeKey(filter, m_options);
+        if (const TDirweight *entry = FFolderCache.find(withTrailingDelimiter(path), sizes))
+            return {entry->GetFilterSize(sizes), entry->unreadable(sizes)};
     }
     return measureFolders({path}, useCache, filter, observer).front();
 }
@@ -108,30 +113,42 @@ std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::str
                                                       const MatchingFileHook &matchingFile)
 {
     LastFunctionName = "GetDirweight";
-    Walker walker(FFolderCache, filter, useCache, FCancelScan, m_counters);
+    const MeasurePolicy policy(m_options);
+    const std::string sizes = sizeKey(filter, m_options); // the walker keeps a view of it
+    Walker walker(FFolderCache, filter, sizes, policy, useCache, FCancelScan, m_counters);
     if (matchingFile)
         walker.tellMatchingFiles(matchingFile);
-    std::vector<FolderMeasure> sizes;
+    std::vector<FolderMeasure> measures;
     try {
-        sizes = walker.measure(folders, m_threads, observer);
+        measures = walker.measure(folders, m_threads, observer);
     } catch (...) {
         const char *failedIn = LastFunctionName;
-        keep(walker);
+        keep(walker, {}, {});
         LastFunctionName = failedIn;
         throw;
     }
-    keep(walker);
-    return sizes;
+    keep(walker, folders, measures);
+    return measures;
 }
 
 // What a walk measured to its end goes into the cache, whether or not it was cancelled since.
-void SizeEngine::keep(Walker &walker)
+// With hard links once, so do the tops it walked unless a cancel may have cut them: their totals
+// cannot be summed from their subfolders'.
+void SizeEngine::keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes)
 {
-    const std::string_view filter = walker.filter();
-    for (const std::string &key : walker.walkedTops())
-        FFolderCache.noteWalkRoot(key, filter);
+    const std::string_view key = walker.sizeKey();
+    for (const std::string &top : walker.walkedTops())
+        FFolderCache.noteWalkRoot(top, key);
     for (MeasuredFolder &folder : walker.takeMeasured())
-        FFolderCache.add(std::move(folder.key), filter, folder.measure.bytes, std::move(folder.measure.unreadable));
+        FFolderCache.add(std::move(folder.key), key, folder.measure.bytes, std::move(folder.measure.unreadable));
+    if (!m_options.linksOnce || cancelRequested())
+        return;
+    const std::vector<std::string> &walked = walker.walkedTops();
+    for (std::size_t i = 0; i < tops.size() && i < sizes.size(); ++i) {
+        std::string top = withTrailingDelimiter(tops[i]);
+        if (std::find(walked.begin(), walked.end(), top) != walked.end())
+            FFolderCache.add(std::move(top), key, sizes[i].bytes, sizes[i].unreadable);
+    }
 }
 
 bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view filter)
@@ -149,7 +166,7 @@ bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view f
 void SizeEngine::ClearFolderCache(std::string_view filter)
 {
     LastFunctionName = "ClearFolderCache";
-    FFolderCache.clear(filter);
+    FFolderCache.clear(sizeKey(filter, m_options));
 }
 
 void SizeEngine::ClearFolderCache()

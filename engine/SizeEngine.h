@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/FolderCache.h"
+#include "engine/MeasureOptions.h"
 #include "engine/Unreadable.h"
 #include "engine/WalkObserver.h"
 #include "engine/Walker.h"
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 // Measures folders: their subfolders, the matching files directly in them and the matching
@@ -73,12 +75,21 @@ public:
     void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
     int threadCount() const { return m_threads; }
 
+    // The options every measuring goes by from now on. Totals are cached per filter string and
+    // options: one measured under other options is never served, and ClearFolderCache(filter)
+    // drops the current options' totals only. With hard links once, a folder walked as a whole
+    // keeps its own total too, and a walk uses no cached totals inside it: those do not say which
+    // linked files they counted.
+    void setMeasureOptions(MeasureOptions options) { m_options = std::move(options); }
+    const MeasureOptions &measureOptions() const { return m_options; }
+
 private:
-    void keep(Walker &walker);
+    void keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes);
 
     FolderCache FFolderCache;
     std::atomic<bool> FCancelScan{false};
     WalkCounters m_counters;
     int m_threads;
     bool m_scanning = false;
+    MeasureOptions m_options;
 };

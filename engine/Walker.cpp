@@ -46,15 +46,18 @@ WalkObserver &quietObserver()
 
 // A subtree that one thread walks, from a top whose reader is open already.
 struct Walker::Job {
-    Job(std::unique_ptr<platform::DirReader> reader, std::string key, platform::FolderChain above, bool withLookups)
-        : dir(std::move(reader)), path(std::move(key)), chain(std::move(above)), lookups(withLookups)
+    Job(std::unique_ptr<platform::DirReader> reader, std::string key, platform::FolderChain above, bool withLookups,
+        dev_t homeDevice)
+        : dir(std::move(reader)), path(std::move(key)), chain(std::move(above)), lookups(withLookups), home(homeDevice)
     {
     }
     std::unique_ptr<platform::DirReader> dir;
     std::string path;            // the top's key
     platform::FolderChain chain; // the top included
     bool lookups;                // whether the cache may hold totals inside this walk
+    dev_t home;                  // the device of the folder being measured
     FolderMeasure result;
+    LinkSet links;               // the linked files its total counted
     bool finished = false;
     std::atomic<bool> published{false}; // set before the hand-over
     std::atomic<bool> done{false};      // set when its walk is over
@@ -75,11 +78,12 @@ struct Walker::Frame {
     std::size_t pathLength; // of the walk's path while this folder is listed, its "/" included
     FolderMeasure measure;
     std::unique_ptr<Handed> handed;
+    LinkSet links; // the linked files measure counted
 };
 
-Walker::Walker(const FolderCache &cache, std::string_view filter, bool useCache, const std::atomic<bool> &cancel,
-               WalkCounters &counters)
-    : m_cache(cache), m_filter(filter), m_useCache(useCache), m_cancel(cancel), m_counters(counters),
+Walker::Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
+               bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters)
+    : m_cache(cache), m_sizeKey(sizeKey), m_policy(policy), m_useCache(useCache), m_cancel(cancel), m_counters(counters),
       m_prepared(filter), m_measured(std::make_unique<PerThread>())
 {
 }
@@ -157,8 +161,8 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
     }
     std::string key = withTrailingDelimiter(folder);
     if (m_useCache) {
-        if (const TDirweight *cached = m_cache.find(key, m_filter))
-            return {cached->GetFilterSize(m_filter), cached->unreadable(m_filter)};
+        if (const TDirweight *cached = m_cache.find(key, m_sizeKey))
+            return {cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
     }
     if (stopped())
         return result;
@@ -183,8 +187,11 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
     if (chain.contains(dir->id()))
         return result;
     chain.push(dir->id());
-    const bool lookups = m_useCache && m_cache.mayHoldTotalsWithin(key, m_filter);
-    Job job(std::move(dir), std::move(key), std::move(chain), lookups);
+    // A cached total does not say which linked files it counted, so it cannot join a total that
+    // counts each of them once.
+    const bool lookups = m_useCache && !m_policy.linksOnce() && m_cache.mayHoldTotalsWithin(key, m_sizeKey);
+    const dev_t home = dir->id().device;
+    Job job(std::move(dir), std::move(key), std::move(chain), lookups, home);
     walkSubtree(job, result);
     return result;
 }
@@ -199,7 +206,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
     platform::FolderChain &chain = job.chain;
     std::vector<MeasuredFolder> &measured = m_measured->local();
     std::vector<Frame> frames;
-    frames.push_back(Frame{std::move(job.dir), path.size(), {}, nullptr});
+    frames.push_back(Frame{std::move(job.dir), path.size(), {}, nullptr, {}});
     // Frames 1 to firstOpen - 1 are parked: when descriptors run short, the open folder nearest
     // the top gives its own back. The top frame of a job never parks; the frame being listed
     // neither.
@@ -217,13 +224,18 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
         if (!m_prepared.matches(entry.name))
             return;
         int error = 0;
-        const std::int64_t size = frame.dir->sizeOf(entry, &error);
+        const std::int64_t size = m_policy.fileBytes(frame.dir->statOf(entry, &error), frame.links);
         if (error)
             frame.measure.unreadable.add(path + entry.name, error);
         frame.measure.bytes = addBytes(frame.measure.bytes, size);
         bytes += static_cast<std::uint64_t>(size);
         if (m_matchingFile)
             (*m_matchingFile)(path, entry.name, size);
+    };
+    // A finished subfolder's linked files join frame's; those frame had counted already come off.
+    const auto addLinks = [this](Frame &frame, LinkSet &below) {
+        if (m_policy.linksOnce())
+            frame.measure.bytes = withoutTwiceCounted(frame.measure.bytes, frame.links.absorb(below));
     };
     // Waits for the subfolders frame handed to other threads and adds their totals.
     const auto collectHanded = [&](Frame &frame) {
@@ -232,6 +244,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
             handed.done.load(std::memory_order_acquire);
             frame.measure.bytes = addBytes(frame.measure.bytes, handed.result.bytes);
             frame.measure.unreadable.add(handed.result.unreadable);
+            addLinks(frame, handed.links);
             if (handed.finished)
                 measured.push_back({std::move(handed.path), std::move(handed.result)});
         }
@@ -274,6 +287,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 done.dir.reset();
                 chain.pop();
                 addTo(frames.back(), done.measure);
+                addLinks(frames.back(), done.links);
                 measured.push_back({path, std::move(done.measure)});
                 path.resize(frames.back().pathLength);
                 continue;
@@ -284,6 +298,8 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 countFile(frame, entry);
                 continue;
             }
+            if (m_policy.skipsFolder(entry.name))
+                continue;
             LastFunctionName = "GetDirweight";
             const std::size_t keep = path.size();
             path.append(entry.name).push_back('/');
@@ -291,8 +307,8 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 std::optional<FolderMeasure> known;
                 if (chain.contains(frame.dir->idOf(entry)))
                     known.emplace();
-                else if (const TDirweight *cached = m_cache.find(path, m_filter))
-                    known = FolderMeasure{cached->GetFilterSize(m_filter), cached->unreadable(m_filter)};
+                else if (const TDirweight *cached = m_cache.find(path, m_sizeKey))
+                    known = FolderMeasure{cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
                 if (known) {
                     addTo(frame, *known);
                     measured.push_back({path, std::move(*known)});
@@ -322,11 +338,17 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 path.resize(keep);
                 continue;
             }
+            // Opened already (its device is known from that), but not listed; no total is kept
+            // for it, as it would say 0 for a folder that is not empty.
+            if (!m_policy.entersDevice(job.home, child->id().device)) {
+                path.resize(keep);
+                continue;
+            }
             chain.push(child->id());
             if (m_handing && m_descriptors.roomToHandOver()) {
                 if (!frame.handed)
                     unrecordedHandOver([&] { frame.handed = std::make_unique<Handed>(); });
-                Job &next = frame.handed->jobs.emplace_front(std::move(child), path, chain, job.lookups);
+                Job &next = frame.handed->jobs.emplace_front(std::move(child), path, chain, job.lookups, job.home);
                 next.published.store(true, std::memory_order_release);
                 unrecordedHandOver([&] {
                     frame.handed->group.run([this, &next] {
@@ -339,7 +361,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 path.resize(keep);
                 continue;
             }
-            frames.push_back(Frame{std::move(child), path.size(), {}, nullptr});
+            frames.push_back(Frame{std::move(child), path.size(), {}, nullptr, {}});
         }
     } catch (...) {
         fail();
@@ -358,6 +380,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
         addTo(frames.back(), done.measure);
     }
     result = std::move(frames.front().measure);
+    job.links = std::move(frames.front().links);
     return whole;
 }
 

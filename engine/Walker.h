@@ -1,6 +1,7 @@
 #pragma once
 
 #include "engine/Matcher.h"
+#include "engine/MeasurePolicy.h"
 #include "engine/Unreadable.h"
 #include "platform/DescriptorBudget.h"
 
@@ -56,8 +57,10 @@ WalkObserver &quietObserver();
 // only waits, pumping the observer.
 class Walker {
 public:
-    Walker(const FolderCache &cache, std::string_view filter, bool useCache, const std::atomic<bool> &cancel,
-           WalkCounters &counters);
+    // Files are matched by filter and sized as policy says; cached totals are looked up by
+    // sizeKey (the filter with the measuring options).
+    Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
+           bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters);
     ~Walker();
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;
@@ -72,9 +75,9 @@ public:
     std::vector<MeasuredFolder> takeMeasured();
     // The keys of the tops that were walked rather than found in the cache.
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
-    std::string_view filter() const { return m_filter; }
     // Tells hook of every matching file the walks from now on count; hook must outlive them.
     void tellMatchingFiles(const MatchingFileHook &hook) { m_matchingFile = &hook; }
+    std::string_view sizeKey() const { return m_sizeKey; }
 
 private:
     struct Frame;
@@ -90,7 +93,8 @@ private:
                           std::vector<FolderMeasure> &results, std::vector<std::string> &walked);
 
     const FolderCache &m_cache;
-    std::string_view m_filter;
+    std::string_view m_sizeKey;
+    const MeasurePolicy &m_policy;
     bool m_useCache;
     const std::atomic<bool> &m_cancel;
     WalkCounters &m_counters;

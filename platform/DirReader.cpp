@@ -59,6 +59,11 @@ bool isPseudoFileSystem(int fd)
     }
 }
 
+FileStat fileStat(const struct stat &st)
+{
+    return {st.st_size, st.st_blocks, st.st_nlink, {st.st_dev, st.st_ino}};
+}
+
 bool isDotOrDotDot(const char *name)
 {
     return name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'));
@@ -284,7 +289,7 @@ bool DirReader::next(DirEntry &entry)
         }
         entry.isDirectory = S_ISDIR(st.st_mode);
         entry.sizeKnown = true;
-        entry.size = st.st_size;
+        entry.stat = fileStat(st);
         return true;
     }
 }
@@ -299,15 +304,20 @@ FolderId DirReader::idOf(const DirEntry &entry)
 
 std::int64_t DirReader::sizeOf(const DirEntry &entry, int *error)
 {
+    return statOf(entry, error).size;
+}
+
+FileStat DirReader::statOf(const DirEntry &entry, int *error)
+{
     if (entry.sizeKnown)
-        return entry.size;
+        return entry.stat;
     struct stat st;
     if (fstatat(m_fd, entry.name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
         if (error)
             *error = failureOf(errno);
-        return 0;
+        return {};
     }
-    return st.st_size;
+    return fileStat(st);
 }
 
 std::uint64_t DirReader::openedCount()

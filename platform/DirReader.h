@@ -10,6 +10,14 @@
 
 namespace platform {
 
+// What a walk needs of a file's status, all from one stat.
+struct FileStat {
+    std::int64_t size = 0;   // apparent size
+    std::int64_t blocks = 0; // allocated 512-byte blocks
+    std::uint64_t links = 0; // how many names it has; 0 when it vanished
+    FolderId id;             // device and inode: which file it is, whatever its name
+};
+
 // One entry of a directory listing. The name points into the reader's buffer and is valid
 // until the next call of DirReader::next().
 struct DirEntry {
@@ -17,7 +25,7 @@ struct DirEntry {
     bool isDirectory = false;
     // Set when the type had to be found by a stat (no d_type); spares the second stat.
     bool sizeKnown = false;
-    std::int64_t size = 0;
+    FileStat stat;
 };
 
 // An open directory, walked relative to its descriptor. A directory that cannot be listed or
@@ -66,6 +74,9 @@ public:
     // The apparent size of an entry of this directory; 0 when it vanished meanwhile, or when it
     // could not be read: then error, if given, receives the errno value.
     std::int64_t sizeOf(const DirEntry &entry, int *error = nullptr);
+    // The status of an entry of this directory, from the same one stat; zeros when it vanished
+    // or could not be read, error then as for sizeOf().
+    FileStat statOf(const DirEntry &entry, int *error = nullptr);
 
     // How many directories have been opened for listing by this process; lets tests see what
     // a walk read from disk.

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -97,6 +98,50 @@ private slots:
         QCOMPARE(run.exitCode, 0);
         QCOMPARE(QString::fromUtf8(run.out), QString::fromStdString(t.path("A")) + QStringLiteral(
                      "\nFilter: *.txt\nTotal Size: 2.00 Kb\n2.00 Kb   \u00BB   sub\n"));
+    }
+
+    // The measuring options reach the scan, and the output names those in effect.
+    void measuringOptions_data()
+    {
+        QTest::addColumn<QStringList>("flags");
+        QTest::addColumn<QString>("options");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("defaults") << QStringList{} << R"({"diskUsage":false,"linksOnce":false,"oneFileSystem":false,"skip":""})"
+                                  << "Filter: All files\nTotal Size: 100.00 Bytes\n100.00 Bytes   \u00BB   src\n"
+                                     "0.00 Bytes   \u00BB   .git\n";
+        QTest::newRow("all four") << QStringList{"-x", "--skip", " .git ;", "--disk-usage", "--links-once"}
+                                  << R"({"diskUsage":true,"linksOnce":true,"oneFileSystem":true,"skip":".git"})"
+                                  << "Filter: All files \u00B7 one file system \u00B7 skipping .git \u00B7 disk usage "
+                                     "\u00B7 hard links once\nTotal Size: 0.00 Bytes\n0.00 Bytes   \u00BB   src\n"
+                                     "0.00 Bytes   \u00BB   .git (skipped)\n";
+        QTest::newRow("long name") << QStringList{"--one-file-system", "--skip", "src"}
+                                   << R"({"diskUsage":false,"linksOnce":false,"oneFileSystem":true,"skip":"src"})"
+                                   << "Filter: All files \u00B7 one file system \u00B7 skipping src\n"
+                                      "Total Size: 0.00 Bytes\n0.00 Bytes   \u00BB   .git\n0.00 Bytes   \u00BB   src (skipped)\n";
+    }
+
+    void measuringOptions()
+    {
+        QFETCH(QStringList, flags);
+        QFETCH(QString, options);
+        QFETCH(QString, text);
+        Tree t; // sparse files: no disk space
+        t.folder("A/.git");
+        t.file("A/src/main.cpp", 100);
+        const QString folder = QString::fromStdString(t.path("A"));
+        const Run json = report(QStringList{QStringLiteral("--json")} + flags + QStringList{folder});
+        QCOMPARE(json.exitCode, 0);
+        const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+        QCOMPARE(QJsonDocument(o.value("options").toObject()).toJson(QJsonDocument::Compact), options.toUtf8());
+        const Run plain = report(flags + QStringList{folder});
+        QCOMPARE(plain.exitCode, 0);
+        // Bars of equal size come in the order the folder lists them, which the file system chooses.
+        auto barsSorted = [](const QString &output) {
+            QStringList lines = output.split(QLatin1Char('\n'));
+            std::sort(lines.begin() + std::min<qsizetype>(3, lines.size()), lines.end());
+            return lines;
+        };
+        QCOMPARE(barsSorted(QString::fromUtf8(plain.out)), barsSorted(folder + QLatin1Char('\n') + text));
     }
 
     // Any number of threads prints what one thread prints.
@@ -393,6 +438,7 @@ private slots:
         QTest::newRow("threads missing") << QStringList{"/", "--jobs"} << 2 << "" << "--jobs needs a value";
         QTest::newRow("no files to list") << QStringList{"--largest", "0", "/"} << 2 << "" << "--largest needs a whole number";
         QTest::newRow("too many files to list") << QStringList{"--largest", "1000001", "/"} << 2 << "" << "not \"1000001\"";
+        QTest::newRow("skip without patterns") << QStringList{"/", "--skip"} << 2 << "" << "--skip needs a value";
         QTest::newRow("unknown filter") << QStringList{"--filter", "Music", "/"} << 2 << "" << "the saved filters are";
     }
 

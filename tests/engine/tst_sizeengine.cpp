@@ -1,3 +1,4 @@
+#include "PrivateMounts.h"
 #include "PumpWith.h"
 #include "Tree.h"
 #include "engine/SizeEngine.h"
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sched.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -39,43 +39,6 @@ void makeNested(const Tree &t)
     t.file("A/S/T/t.jpg", 1000);
     t.file("A/S/T/U/u.txt", 10000);
     t.file("A/R/r.bin", 7);
-}
-
-bool writeWhole(const char *path, const std::string &text)
-{
-    const int fd = open(path, O_WRONLY);
-    if (fd < 0)
-        return false;
-    const bool written = write(fd, text.data(), text.size()) == static_cast<ssize_t>(text.size());
-    return close(fd) == 0 && written;
-}
-
-// Without root, mounting takes a user namespace of its own, in which this user is root.
-bool enterOwnMountNamespace()
-{
-    if (geteuid() == 0)
-        return unshare(CLONE_NEWNS) == 0;
-    const std::string uid = std::to_string(geteuid());
-    const std::string gid = std::to_string(getegid());
-    return unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0 && writeWhole("/proc/self/uid_map", "0 " + uid + " 1\n")
-           && writeWhole("/proc/self/setgroups", "deny") && writeWhole("/proc/self/gid_map", "0 " + gid + " 1\n");
-}
-
-// Runs work in a child process with a mount namespace of its own, so that the mounts it makes
-// vanish with it whatever happens. Returns what work returned, or -1 where no namespace can be
-// had (user namespaces switched off, say).
-int inPrivateMounts(const std::function<int()> &work)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (!enterOwnMountNamespace() || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0)
-            _exit(77);
-        _exit(work());
-    }
-    int status = 0;
-    if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
-        return -1;
-    return WEXITSTATUS(status);
 }
 
 // Runs work in a child process whose limit of open files is limit.
