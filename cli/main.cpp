@@ -127,6 +127,8 @@ int main(int argc, char **argv)
         result = runScan(engine, folder, true, filter.patterns, filter.name, silent);
     }
     sortBarsDescending(result.bars);
+    if (engine.fellBackToOneThread())
+        complain("no other thread could be started; measured on one");
 
     const ReportHeader header{folder, filter.name, filter.patterns};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));

@@ -120,6 +120,7 @@ std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::str
 // What a walk measured to its end goes into the cache, whether or not it was cancelled since.
 void SizeEngine::keep(Walker &walker)
 {
+    m_fellBackToOne = m_fellBackToOne || walker.fellBackToOneThread();
     const std::string_view filter = walker.filter();
     for (const std::string &key : walker.walkedTops())
         FFolderCache.noteWalkRoot(key, filter);

@@ -66,6 +66,8 @@ public:
     // only waits for them, pumping the observer.
     void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
     int threadCount() const { return m_threads; }
+    // Whether a walk had to go on the calling thread alone, as no other thread could be started.
+    bool fellBackToOneThread() const { return m_fellBackToOne; }
 
 private:
     void keep(Walker &walker);
@@ -74,5 +76,6 @@ private:
     std::atomic<bool> FCancelScan{false};
     WalkCounters m_counters;
     int m_threads;
+    bool m_fellBackToOne = false;
     bool m_scanning = false;
 };

@@ -67,6 +67,10 @@ public:
     // The keys of the tops that were walked rather than found in the cache.
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
     std::string_view filter() const { return m_filter; }
+    // Whether more threads were asked for but none could be started, so the asking thread walked.
+    bool fellBackToOneThread() const { return m_fellBackToOne; }
+
+    struct Stack;
 
 private:
     struct Frame;
@@ -77,6 +81,7 @@ private:
     FolderMeasure measureTop(const std::string &folder, std::string &walked);
     bool walkSubtree(Job &job, FolderMeasure &result);
     bool stopped() const;
+    bool awaitDescriptor(int &noneHeld);
     void fail();
     void measureOnThreads(const std::vector<std::string> &folders, int threads, WalkObserver &observer,
                           std::vector<FolderMeasure> &results, std::vector<std::string> &walked);
@@ -90,6 +95,7 @@ private:
     platform::DescriptorBudget m_descriptors;
     WalkObserver *m_pumped = nullptr; // the observer pumped per entry, when the asking thread walks
     bool m_handing = false;           // whether subfolders go to other threads
+    bool m_fellBackToOne = false;
     std::unique_ptr<PerThread> m_measured; // what each thread measured to its end
     std::vector<std::string> m_walkedTops;
     std::atomic<bool> m_published{false}; // the asking thread's inputs, for the threads' first look
