@@ -139,6 +139,8 @@ int main(int argc, char **argv)
         ScanProgress silent;
         result = measure(silent);
     }
+    if (engine.fellBackToOneThread())
+        complain("no other thread could be started; measured on one");
 
     const ReportHeader header{folder, filter.name, filter.patterns, options.measure};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));

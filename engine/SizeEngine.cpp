@@ -136,6 +136,7 @@ std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::str
 // cannot be summed from their subfolders'.
 void SizeEngine::keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes)
 {
+    m_fellBackToOne = m_fellBackToOne || walker.fellBackToOneThread();
     const std::string_view key = walker.sizeKey();
     for (const std::string &top : walker.walkedTops())
         FFolderCache.noteWalkRoot(top, key);

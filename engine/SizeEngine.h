@@ -74,6 +74,8 @@ public:
     // only waits for them, pumping the observer.
     void setThreadCount(int threads) { m_threads = threads < 1 ? 1 : threads; }
     int threadCount() const { return m_threads; }
+    // Whether a walk had to go on the calling thread alone, as no other thread could be started.
+    bool fellBackToOneThread() const { return m_fellBackToOne; }
 
     // The options every measuring goes by from now on. Totals are cached per filter string and
     // options: one measured under other options is never served, and ClearFolderCache(filter)
@@ -90,6 +92,7 @@ private:
     std::atomic<bool> FCancelScan{false};
     WalkCounters m_counters;
     int m_threads;
+    bool m_fellBackToOne = false;
     bool m_scanning = false;
     MeasureOptions m_options;
 };

@@ -7,6 +7,7 @@
 #include "platform/DirReader.h"
 #include "platform/FolderChain.h"
 #include "platform/LastFunctionName.h"
+#include "platform/ThreadProbe.h"
 
 #include <tbb/enumerable_thread_specific.h>
 #include <tbb/global_control.h>
@@ -17,6 +18,7 @@
 #include <condition_variable>
 #include <forward_list>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -26,6 +28,11 @@ constexpr std::chrono::milliseconds WaitSlice{2};
 // Files a thread counts on its own before the shared progress counters hear of them, so the
 // threads do not fight over one cache line per file.
 constexpr std::uint64_t CounterBatch = 256;
+
+// How long a thread that found no descriptor sleeps before it tries again, and how many tries in
+// a row, with none held by the walk's threads, show that the rest of the process holds them all.
+constexpr std::chrono::microseconds DescriptorWait{200};
+constexpr int TriesWithNoneHeld = 3;
 
 // How a folder is named where the user is told it could not be read.
 std::string shownPath(const std::string &key)
@@ -81,6 +88,28 @@ struct Walker::Frame {
     LinkSet links; // the linked files measure counted
 };
 
+// The folders one walkSubtree() is listing. Frames below firstOpen are parked; the others are
+// open but for the last, which may be parked while the thread waits for a descriptor.
+struct Walker::Stack {
+    std::vector<Frame> frames;
+    std::size_t firstOpen = 0;
+
+    void parkAll()
+    {
+        for (; firstOpen < frames.size(); ++firstOpen) {
+            platform::DirReader &dir = *frames[firstOpen].dir;
+            if (dir.isOpen() && !dir.parked())
+                dir.park();
+        }
+    }
+};
+
+namespace {
+// The walks this thread is inside: one waiting for the subfolders it handed over lies below the
+// one the thread took up meanwhile.
+thread_local std::vector<Walker::Stack *> t_walks;
+}
+
 Walker::Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
                bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters)
     : m_cache(cache), m_sizeKey(sizeKey), m_policy(policy), m_useCache(useCache), m_cancel(cancel), m_counters(counters),
@@ -111,6 +140,12 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
 {
     std::vector<FolderMeasure> results(folders.size());
     std::vector<std::string> walked(folders.size());
+    // oneTBB throws from a worker it fails to start, on a thread of its own where nothing can
+    // catch it: threads the system refuses are found before, and the walk goes on with the rest.
+    if (threads > 1) {
+        threads = platform::startableThreads(threads);
+        m_fellBackToOne = threads <= 1;
+    }
     if (threads > 1) {
         m_handing = true;
         measureOnThreads(folders, threads, observer, results, walked);
@@ -147,6 +182,23 @@ std::vector<MeasuredFolder> Walker::takeMeasured()
     return all;
 }
 
+// With no descriptor to be had, everything this thread holds goes back, so that the threads
+// waiting for one never hold the ones they wait for; then it waits for another thread to give one
+// back. False when the walk stops, or when none of its threads has held any for a few tries: the
+// rest of the process holds them all.
+bool Walker::awaitDescriptor(int &noneHeld)
+{
+    for (Stack *walk : t_walks)
+        walk->parkAll();
+    if (stopped())
+        return false;
+    noneHeld = m_descriptors.held() == 0 ? noneHeld + 1 : 0;
+    if (noneHeld >= TriesWithNoneHeld)
+        return false;
+    std::this_thread::sleep_for(DescriptorWait);
+    return true;
+}
+
 // A folder listed as one may have become a link since: it counts as the link then. A top that is
 // its own ancestor counts nothing.
 FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
@@ -167,7 +219,12 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
     if (stopped())
         return result;
     walked = key;
-    auto dir = std::make_unique<platform::DirReader>(key.c_str(), platform::DirReader::LastLink::NotFollowed);
+    std::unique_ptr<platform::DirReader> dir;
+    int noneHeld = 0;
+    do
+        dir = std::make_unique<platform::DirReader>(key.c_str(), platform::DirReader::LastLink::NotFollowed,
+                                                    &m_descriptors);
+    while (dir->outOfDescriptors() && awaitDescriptor(noneHeld));
     if (dir->replacedByNonFolder()) {
         const std::string link = shownPath(key);
         const std::size_t name = link.rfind('/') + 1;
@@ -205,12 +262,16 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
     std::string &path = job.path;
     platform::FolderChain &chain = job.chain;
     std::vector<MeasuredFolder> &measured = m_measured->local();
-    std::vector<Frame> frames;
+    Stack stack;
+    t_walks.push_back(&stack);
+    struct Leave {
+        ~Leave() { t_walks.pop_back(); }
+    } leave;
+    std::vector<Frame> &frames = stack.frames;
     frames.push_back(Frame{std::move(job.dir), path.size(), {}, nullptr, {}});
-    // Frames 1 to firstOpen - 1 are parked: when descriptors run short, the open folder nearest
-    // the top gives its own back. The top frame of a job never parks; the frame being listed
-    // neither.
-    std::size_t firstOpen = 1;
+    // When descriptors run short, the open folder nearest the top gives its own back; the frame
+    // being listed does not.
+    std::size_t &firstOpen = stack.firstOpen;
     std::uint64_t files = 0;
     std::uint64_t bytes = 0;
     const auto flushCounters = [&] {
@@ -250,6 +311,18 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
         }
         frame.handed.reset();
     };
+    int noneHeld = 0;
+    const auto awaitDescriptor = [&] { return this->awaitDescriptor(noneHeld); };
+    // Opens the folder being listed again when it was parked with nothing open below it.
+    const auto reopenByPath = [&](Frame &frame) {
+        noneHeld = 0;
+        do
+            frame.dir->reopenAt(path.c_str());
+        while (frame.dir->outOfDescriptors() && awaitDescriptor());
+        if (frame.dir->parked())
+            frame.dir->abandon();
+        firstOpen = std::min(firstOpen, frames.size() - 1);
+    };
     const auto addTo = [](Frame &frame, const FolderMeasure &sub) {
         frame.measure.bytes = addBytes(frame.measure.bytes, sub.bytes);
         frame.measure.unreadable.add(sub.unreadable);
@@ -264,6 +337,8 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 break;
             }
             Frame &frame = frames.back();
+            if (frame.dir->parked())
+                reopenByPath(frame);
             if (!frame.dir->next(entry)) {
                 if (frame.dir->error())
                     frame.measure.unreadable.add(shownPath(path), frame.dir->error());
@@ -278,11 +353,13 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                     break;
                 Frame done = std::move(frame);
                 frames.pop_back();
+                // The folder above, when parked, opens again from the one just done; when that is
+                // parked too, or descriptors are short, by its path before it is listed on.
                 const std::size_t top = frames.size() - 1;
                 if (firstOpen > top) {
-                    if (top >= 1)
+                    if (!done.dir->parked())
                         frames[top].dir->reopenAbove(*done.dir);
-                    firstOpen = std::max<std::size_t>(top, 1);
+                    firstOpen = frames[top].dir->parked() ? top + 1 : top;
                 }
                 done.dir.reset();
                 chain.pop();
@@ -323,8 +400,15 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 frames[firstOpen++].dir->park();
                 child = std::make_unique<platform::DirReader>(*frame.dir, entry.name, &m_descriptors);
             }
+            // Past that, by its path, as the folder being listed is parked while the thread waits.
+            noneHeld = 0;
+            while (child->outOfDescriptors() && awaitDescriptor())
+                child = std::make_unique<platform::DirReader>(path.c_str(), platform::DirReader::LastLink::NotFollowed,
+                                                              &m_descriptors);
             if (child->replacedByNonFolder()) {
                 path.resize(keep);
+                if (frame.dir->parked())
+                    reopenByPath(frame);
                 entry.sizeKnown = false;
                 countFile(frame, entry);
                 continue;
@@ -348,6 +432,9 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
             if (m_handing && m_descriptors.roomToHandOver()) {
                 if (!frame.handed)
                     unrecordedHandOver([&] { frame.handed = std::make_unique<Handed>(); });
+                // A subfolder waiting for a thread holds no descriptor: the threads that could take
+                // it up may all be waiting for one.
+                child->park();
                 Job &next = frame.handed->jobs.emplace_front(std::move(child), path, chain, job.lookups, job.home);
                 next.published.store(true, std::memory_order_release);
                 unrecordedHandOver([&] {

@@ -78,6 +78,10 @@ public:
     // Tells hook of every matching file the walks from now on count; hook must outlive them.
     void tellMatchingFiles(const MatchingFileHook &hook) { m_matchingFile = &hook; }
     std::string_view sizeKey() const { return m_sizeKey; }
+    // Whether more threads were asked for but none could be started, so the asking thread walked.
+    bool fellBackToOneThread() const { return m_fellBackToOne; }
+
+    struct Stack;
 
 private:
     struct Frame;
@@ -88,6 +92,7 @@ private:
     FolderMeasure measureTop(const std::string &folder, std::string &walked);
     bool walkSubtree(Job &job, FolderMeasure &result);
     bool stopped() const;
+    bool awaitDescriptor(int &noneHeld);
     void fail();
     void measureOnThreads(const std::vector<std::string> &folders, int threads, WalkObserver &observer,
                           std::vector<FolderMeasure> &results, std::vector<std::string> &walked);
@@ -103,6 +108,7 @@ private:
     const MatchingFileHook *m_matchingFile = nullptr;
     WalkObserver *m_pumped = nullptr; // the observer pumped per entry, when the asking thread walks
     bool m_handing = false;           // whether subfolders go to other threads
+    bool m_fellBackToOne = false;
     std::unique_ptr<PerThread> m_measured; // what each thread measured to its end
     std::vector<std::string> m_walkedTops;
     std::atomic<bool> m_published{false}; // the asking thread's inputs, for the threads' first look

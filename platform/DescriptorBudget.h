@@ -17,6 +17,9 @@ public:
     // Whether a thread may keep one more directory open for another thread to walk: at most half
     // the budget waits so, leaving the rest to the walks under way.
     bool roomToHandOver() const { return m_held.load(std::memory_order_relaxed) < m_limit / 2; }
+    // Descriptors the walk's threads hold: while there are any, one that waits for a descriptor
+    // gets one once another thread closes what it holds.
+    int held() const { return m_held.load(std::memory_order_relaxed); }
     void take() { m_held.fetch_add(1, std::memory_order_relaxed); }
     void give() { m_held.fetch_sub(1, std::memory_order_relaxed); }
 

@@ -129,8 +129,12 @@ static int failureOf(int error)
     return error == ENOENT ? 0 : error;
 }
 
-DirReader::DirReader(const char *path, LastLink last)
+DirReader::DirReader(const char *path, LastLink last, DescriptorBudget *budget) : m_budget(budget)
 {
+    // Counted before it is opened, so that a thread waiting for a descriptor sees the ones about
+    // to be held.
+    if (m_budget)
+        m_budget->take();
     if (last == LastLink::Followed) {
         const int fd = openPath(path, directoryFlags);
         if (fd < 0)
@@ -151,15 +155,14 @@ DirReader::DirReader(const char *path, LastLink last)
 
 DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budget) : m_budget(budget)
 {
+    if (m_budget)
+        m_budget->take();
     const int fd = openat(parent.m_fd, name, directoryFlags | O_NOFOLLOW);
     if (fd < 0) {
         m_replaced = errno == ELOOP || errno == ENOTDIR;
         if (!m_replaced)
             m_error = failureOf(errno);
-        return;
     }
-    if (m_budget)
-        m_budget->take();
     adopt(fd, &parent);
 }
 
@@ -174,17 +177,41 @@ void DirReader::park()
 
 void DirReader::reopenAbove(const DirReader &child)
 {
-    const int fd = openat(child.m_fd, "..", directoryFlags);
+    if (m_budget)
+        m_budget->take();
+    resume(openat(child.m_fd, "..", directoryFlags));
+}
+
+void DirReader::reopenAt(const char *path)
+{
+    std::string_view name(path);
+    while (name.size() > 1 && name.back() == '/')
+        name.remove_suffix(1);
+    if (m_budget)
+        m_budget->take();
+    resume(openPath(std::string(name).c_str(), directoryFlags | O_NOFOLLOW));
+}
+
+// Takes fd, counted in the budget already, as the parked directory's descriptor if it is the same
+// directory.
+void DirReader::resume(int fd)
+{
+    m_error = 0;
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && FolderId{st.st_dev, st.st_ino} == m_id && m_resume >= 0
         && lseek(fd, m_resume, SEEK_SET) == m_resume) {
         m_fd = fd;
-        if (m_budget)
-            m_budget->take();
+        return;
+    }
+    const int error = fd < 0 ? errno : ESTALE;
+    if (m_budget)
+        m_budget->give();
+    if (error == EMFILE || error == ENFILE) {
+        m_error = error;
         return;
     }
     // Moved away while the walk was below it: what is left of its listing is lost.
-    m_error = fd < 0 ? errno : ESTALE;
+    m_error = error;
     if (fd >= 0)
         close(fd);
     m_listable = false;
@@ -192,8 +219,11 @@ void DirReader::reopenAbove(const DirReader &child)
 
 void DirReader::adopt(int fd, const DirReader *parent)
 {
-    if (fd < 0)
+    if (fd < 0) {
+        if (m_budget)
+            m_budget->give();
         return;
+    }
     struct stat st;
     // statfs only where a mount can begin: at the top and where the device changes.
     if (fstat(fd, &st) != 0

@@ -35,7 +35,8 @@ public:
     enum class LastLink { Followed, NotFollowed };
     // The top of a walk, by a path of any length; symbolic links in the path are followed, the
     // last one only if asked (when not, a link there leaves replacedByNonFolder() true).
-    explicit DirReader(const char *path, LastLink last = LastLink::Followed);
+    // With a budget, the descriptor it holds is counted there.
+    explicit DirReader(const char *path, LastLink last = LastLink::Followed, DescriptorBudget *budget = nullptr);
     // A subdirectory of an open reader, by the name it was listed under; a link is never
     // followed. With a budget, the descriptor it holds is counted there.
     DirReader(DirReader &parent, const char *name, DescriptorBudget *budget = nullptr);
@@ -60,7 +61,13 @@ public:
     void park();
     // Reopens a parked reader as the parent ("..") of child, an open reader listed by it. When
     // that is no longer the same directory, its listing ends as failed.
+    // When that fails for want of descriptors, the reader stays parked and may try again.
     void reopenAbove(const DirReader &child);
+    // Reopens a parked reader by its path, for when no reader below it is open. When that is no
+    // longer the same directory, its listing ends as failed.
+    void reopenAt(const char *path);
+    // Ends the listing of a parked reader that could not open again; error() says why.
+    void abandon() { m_listable = false; }
 
     // The real ancestors of this directory, up to "/"; empty when it did not open.
     FolderChain ancestors() const;
@@ -84,6 +91,7 @@ public:
 
 private:
     void adopt(int fd, const DirReader *parent);
+    void resume(int fd);
     void takeBuffer();
 
     // Entries are read with getdents64 straight into this buffer: the library's directory

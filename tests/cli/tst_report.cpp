@@ -8,6 +8,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,17 +33,20 @@ Run report(const QStringList &arguments, const QString &configHome = QString())
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
-// The report as an ordinary user: permissions do not bind root.
-Run reportAsNobody(const QStringList &arguments)
+// The report as an ordinary user: permissions do not bind root, nor a limit of processes.
+Run reportAsNobody(const QStringList &arguments, rlim_t processes = RLIM_INFINITY)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
-    p.setChildProcessModifier([] {
+    p.setChildProcessModifier([processes] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
             _exit(98);
+        const struct rlimit limit = {processes, processes};
+        if (processes != RLIM_INFINITY && setrlimit(RLIMIT_NPROC, &limit) != 0)
+            _exit(97);
     });
     p.start(QStringLiteral(DIRWEIGHT_REPORT), arguments);
     p.waitForFinished(60000);
@@ -195,6 +199,31 @@ private slots:
         QCOMPARE(files[0].toObject().value("value").toInteger(), 9000);
         QCOMPARE(files[1].toObject().value("label").toString(), QStringLiteral("700.00 Bytes   \u00BB   b/deep/\x1b[2Jodd.txt"));
         QCOMPARE(files[2].toObject().value("data").toString(), QString::fromStdString(t.path("W/a/x.txt")));
+    // No thread can be started besides the report's own: the same numbers, one line on stderr
+    // and success; fewer threads than asked for: not a word.
+    void threadsRefused_data()
+    {
+        QTest::addColumn<int>("processes");
+        QTest::addColumn<QByteArray>("err");
+        QTest::newRow("none") << 1 << QByteArray("dirweight-report: no other thread could be started; measured on one\n");
+        QTest::newRow("some") << 32 << QByteArray();
+    }
+
+    void threadsRefused()
+    {
+        QFETCH(int, processes);
+        QFETCH(QByteArray, err);
+        Tree t;
+        for (int i = 0; i < 40; ++i)
+            t.file("A/s" + QByteArray::number(i % 7) + "/d" + QByteArray::number(i) + "/f.txt", 1000 + i);
+        QCOMPARE(system(("chmod -R a+rX '" + QByteArray::fromStdString(t.root()) + "'").constData()), 0);
+        const QString folder = QString::fromStdString(t.path("A"));
+        const Run one = reportAsNobody({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--json"), folder});
+        const Run refused = reportAsNobody({QStringLiteral("--jobs"), QStringLiteral("8"), QStringLiteral("--json"), folder},
+                                           static_cast<rlim_t>(processes));
+        QCOMPARE(refused.exitCode, 0);
+        QCOMPARE(refused.out, one.out);
+        QCOMPARE(refused.err, err);
     }
 
     void relativeFolderBecomesAbsolute()

@@ -118,6 +118,30 @@ void removeChain(const std::string &top, const std::string &name)
     }
 }
 
+// Makes a tree below top: top holds `wide` subfolders, each the top of a tree in which every
+// folder has `branches` subfolders, `depth` levels down; every folder holds a file whose size
+// differs by folder. Returns the sum of the sizes.
+std::int64_t makeWideTree(const std::string &top, int wide, int branches, int depth)
+{
+    std::int64_t total = 0;
+    std::int64_t next = 1;
+    const std::function<void(const std::string &, int, int)> make = [&](const std::string &path, int subfolders,
+                                                                       int levels) {
+        mkdir(path.c_str(), 0755);
+        const int f = open((path + "/f").c_str(), O_WRONLY | O_CREAT, 0644);
+        ftruncate(f, next % 7 + 1);
+        close(f);
+        total += next % 7 + 1;
+        ++next;
+        if (levels == 0)
+            return;
+        for (int i = 0; i < subfolders; ++i)
+            make(path + "/" + std::to_string(i), branches, levels - 1);
+    };
+    make(top, wide, depth + 1);
+    return total;
+}
+
 // Runs work as an ordinary user in a child process: permissions do not bind root. Returns what
 // work returned.
 int asNobody(const std::function<int()> &work)
@@ -614,6 +638,66 @@ private slots:
         });
         QCOMPARE(result, 0);
         removeTree(levels.front());
+    }
+
+    // A wide tree walked by several threads under small limits of open files: the threads share
+    // the descriptors, wait for one or walk on themselves, and every folder counts, none of them
+    // recorded as unreadable.
+    void wideTreeUnderDescriptorLimits_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("threads");
+        for (const int limit : {16, 24, 32}) {
+            for (const int threads : {1, 4, 8}) {
+                const QByteArray row = QByteArray::number(limit) + " files, " + QByteArray::number(threads) + " threads";
+                QTest::newRow(row.constData()) << limit << threads;
+            }
+        }
+    }
+
+    void wideTreeUnderDescriptorLimits()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, threads);
+        Tree t;
+        const std::int64_t total = makeWideTree(t.path("W"), 6, 3, 5);
+        const int result = withOpenFileLimit(static_cast<rlim_t>(limit), [&] {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            const FolderMeasure measured = engine.measureFolder(t.path("W"), true, "*");
+            if (measured.unreadable.count != 0)
+                return 1;
+            return measured.bytes == total ? 0 : 2;
+        });
+        QCOMPARE(result, 0);
+    }
+
+    // A user whose limit of processes refuses every thread, or all but a few: the walk goes on
+    // with the threads it could start, down to the calling thread, with the same total.
+    void threadsRefused_data()
+    {
+        QTest::addColumn<int>("processes");
+        QTest::newRow("no thread") << 1;
+        QTest::newRow("a few threads") << 3;
+    }
+
+    void threadsRefused()
+    {
+        QFETCH(int, processes);
+        Tree t;
+        const std::int64_t total = makeWideTree(t.path("W"), 6, 3, 4);
+        const QByteArray open = "chmod -R a+rX '" + QByteArray::fromStdString(t.root()) + "'";
+        QCOMPARE(system(open.constData()), 0);
+        const int result = asNobody([&] {
+            const struct rlimit l = {static_cast<rlim_t>(processes), static_cast<rlim_t>(processes)};
+            if (setrlimit(RLIMIT_NPROC, &l) != 0)
+                return 97;
+            SizeEngine engine;
+            engine.setThreadCount(8);
+            const FolderMeasure measured = engine.measureFolder(t.path("W"), true, "*");
+            return measured.bytes == total && measured.unreadable.count == 0 ? 0 : 1;
+        });
+        QCOMPARE(result, 0);
     }
 
     // The walk listed S as a folder; before it is entered, S becomes a link to a large folder.
