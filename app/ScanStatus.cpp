@@ -55,6 +55,9 @@ void ScanStatus::countsSeen(std::int64_t files, std::int64_t bytes)
 
 void ScanStatus::measuringEnds()
 {
+    // The walk's last files come after its last pump.
+    m_files = static_cast<std::int64_t>(m_engine.filesSeen());
+    m_bytes = static_cast<std::int64_t>(m_engine.bytesSeen());
     showCounts();
 }
 

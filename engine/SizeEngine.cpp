@@ -65,9 +65,13 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
     const std::string base = withTrailingDelimiter(path);
     platform::DirReader dir(base.c_str());
     platform::DirEntry entry;
+    std::uint64_t files = 0;
     while (!cancelRequested() && dir.next(entry)) {
         observer.pump();
-        if (!entry.isDirectory && prepared.matches(entry.name)) {
+        if (entry.isDirectory)
+            continue;
+        ++files;
+        if (prepared.matches(entry.name)) {
             error = 0;
             const std::int64_t size = policy.fileBytes(dir.statOf(entry, &error), links);
             total = addBytes(total, size);
@@ -80,6 +84,9 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
     }
     if (dir.error())
         record.add(path, dir.error());
+    // The loose files are part of what a scan has seen, as the walk's files are.
+    m_counters.files.fetch_add(files, std::memory_order_relaxed);
+    m_counters.bytes.fetch_add(static_cast<std::uint64_t>(total), std::memory_order_relaxed);
     return total;
 }
 

@@ -26,6 +26,7 @@
 #include <cstdio>
 
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -561,8 +562,8 @@ private slots:
         QLocale::setDefault(QLocale::system());
     }
 
-    // Figures that came too soon after the last ones shown are not lost: measuring's end shows
-    // them, and they stay while the bars are made.
+    // Measuring's end shows the engine's figures, whatever the last pump showed, and they stay
+    // while the bars are made (a real scan's figures: progressFiguresAfterAScanAreExact).
     void lastFiguresStayShown()
     {
         QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
@@ -574,15 +575,96 @@ private slots:
             status.measuringBegins(QStringLiteral("/x"), 2);
             QVERIFY(w->ProgressBar1->text().startsWith(QStringLiteral("0 files \u00B7 0.00 Bytes")));
             status.measuringSubfolder(0, "/x/a");
-            status.countsSeen(1, 10);
             status.countsSeen(2000, 2048);
             status.measuringEnds();
-            QVERIFY2(w->ProgressBar1->text().startsWith(QStringLiteral("2,000 files \u00B7 2.00 Kb \u00B7 ")),
+            QVERIFY2(w->ProgressBar1->text().startsWith(QStringLiteral("0 files \u00B7 0.00 Bytes \u00B7 ")),
                      qPrintable(w->ProgressBar1->text()));
             QVERIFY(w->panStatus->isVisible());
         }
         QVERIFY(!w->panStatus->isVisible());
         QLocale::setDefault(QLocale::system());
+    }
+
+    // After a real scan the panel's last figures are the whole walk's: every file, the loose
+    // files of the scanned folder too, and their bytes, whatever the last pump saw.
+    void progressFiguresAfterAScanAreExact()
+    {
+        QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+        ConfigFolder config;
+        Tree t;
+        t.file("A/loose.bin", 1);
+        t.file("A/loose.txt", 2);
+        // More files than a walking thread counts before it tells the shared counters.
+        for (int i = 0; i < 300; ++i)
+            t.file("A/S/" + QByteArray::number(i) + ".bin", 3);
+        t.file("A/S/T/t.bin", 100);
+        t.file("A/R/r.bin", 5);
+        auto w = newWindow();
+        w->show();
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        QVERIFY(idle(*w));
+        QCOMPARE(w->BarGraph1->Title.at(2), QStringLiteral("Total Size: 1008.00 Bytes"));
+        const QString shown = w->ProgressBar1->format();
+        QVERIFY2(shown.startsWith(QStringLiteral("304 files \u00B7 1008.00 Bytes \u00B7 ")), qPrintable(shown));
+        QLocale::setDefault(QLocale::system());
+    }
+
+    // A folder an ordinary user may not read, two levels down: the bar above it carries the
+    // mark and names it in its hint, and the title says how many. Drilling down answers S's
+    // bar from the cache (a file added since is not seen), and the mark and the line stay.
+    // Run as nobody in a child process: permissions do not bind root.
+    void unreadablePartsAreMarkedAlsoFromTheCache()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/B/S/closed/c.bin", 50);
+        t.file("A/B/S/s.bin", 8);
+        t.file("A/B/R/r.bin", 5);
+        const std::string closed = t.path("A/B/S/closed");
+        QCOMPARE(chmod(closed.c_str(), 0), 0);
+        chmod(t.root().c_str(), 0755);
+        chmod(config.path().toLocal8Bit().constData(), 0755);
+        QCOMPARE(chown(t.path("A/B/S").c_str(), 65534, 65534), 0);
+        const QString hint = "Could not be read:\n" + QString::fromStdString(closed);
+        const QString line = QStringLiteral("Some folders could not be read: 1");
+        struct Shown {
+            QByteArray folder;
+            QStringList bars;
+            QStringList hints;
+        };
+        const Shown scans[] = {
+            {"A", {"13.00 Bytes" + Sep + "B (unreadable parts)"}, {hint}},
+            {"A/B", {"8.00 Bytes" + Sep + "S (unreadable parts)", "5.00 Bytes" + Sep + "R"}, {hint, QString()}},
+        };
+        std::fflush(nullptr);
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(98);
+            auto w = newWindow();
+            int failed = 0;
+            for (const Shown &scan : scans) {
+                failed += 10;
+                w->FWorkingPath = t.path(scan.folder);
+                w->actFindSizesExecute();
+                if (barLabels(*w->BarGraph1) != scan.bars)
+                    _exit(failed + 1);
+                for (int i = 0; i < scan.hints.size(); ++i) {
+                    if (w->BarGraph1->FBars[i]->toolTip() != scan.hints[i])
+                        _exit(failed + 2);
+                }
+                if (w->BarGraph1->Title.size() != 4 || w->BarGraph1->Title.at(3) != line)
+                    _exit(failed + 3);
+                t.file("A/B/S/later.bin", 1000);
+            }
+            _exit(0);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        chmod(closed.c_str(), 0755);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 
     void closingWhileTheBarsAreMadeStopsMakingThem()

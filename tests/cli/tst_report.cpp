@@ -199,6 +199,8 @@ private slots:
         QCOMPARE(files[0].toObject().value("value").toInteger(), 9000);
         QCOMPARE(files[1].toObject().value("label").toString(), QStringLiteral("700.00 Bytes   \u00BB   b/deep/\x1b[2Jodd.txt"));
         QCOMPARE(files[2].toObject().value("data").toString(), QString::fromStdString(t.path("W/a/x.txt")));
+    }
+
     // No thread can be started besides the report's own: the same numbers, one line on stderr
     // and success; fewer threads than asked for: not a word.
     void threadsRefused_data()

@@ -114,8 +114,12 @@ private slots:
         QFETCH(QList<double>, values);
         QFETCH(QString, order);
         std::vector<ScanBar> bars;
-        for (int i = 0; i < values.size(); ++i)
-            bars.push_back({QString(QChar('A' + i)), {}, values[i], {}});
+        for (int i = 0; i < values.size(); ++i) {
+            ScanBar bar;
+            bar.label = QString(QChar('A' + i));
+            bar.value = values[i];
+            bars.push_back(bar);
+        }
         sortBarsDescending(bars);
         QCOMPARE(labels(bars).join(QString()), order);
     }

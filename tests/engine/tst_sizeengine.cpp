@@ -1,3 +1,4 @@
+#include "FreshProcess.h"
 #include "PrivateMounts.h"
 #include "PumpWith.h"
 #include "Tree.h"
@@ -354,6 +355,7 @@ private slots:
 
     void folderThatContainsItsAncestorIsNotEnteredAgain()
     {
+        RUN_IN_FRESH_PROCESS();
         QFETCH(int, threads);
         Tree t;
         t.file("A/B/x.bin", 100);
@@ -424,6 +426,7 @@ private slots:
 
     void unreadablePartsAreRecorded()
     {
+        RUN_IN_FRESH_PROCESS();
         QFETCH(int, threads);
         QFETCH(QByteArray, closed);
         QFETCH(QByteArray, noSearch);
@@ -554,6 +557,7 @@ private slots:
 
     void cycleThroughTheStartOfAWalk()
     {
+        RUN_IN_FRESH_PROCESS();
         Tree t;
         t.file("A/ten.bin", 10);
         t.file("A/b/hundred.bin", 100);
@@ -625,6 +629,7 @@ private slots:
 
     void deeperThanTheDescriptorLimit()
     {
+        RUN_IN_FRESH_PROCESS();
         QFETCH(int, threads);
         Tree t;
         const std::vector<std::string> levels = makeChain(t.root(), "d", 2000, 2, 777);
@@ -657,6 +662,7 @@ private slots:
 
     void wideTreeUnderDescriptorLimits()
     {
+        RUN_IN_FRESH_PROCESS();
         QFETCH(int, limit);
         QFETCH(int, threads);
         Tree t;
@@ -683,6 +689,7 @@ private slots:
 
     void threadsRefused()
     {
+        RUN_IN_FRESH_PROCESS();
         QFETCH(int, processes);
         Tree t;
         const std::int64_t total = makeWideTree(t.path("W"), 6, 3, 4);
@@ -730,6 +737,7 @@ private slots:
 
     void sumsSaturateInsteadOfWrapping()
     {
+        RUN_IN_FRESH_PROCESS();
         QFETCH(int, threads);
         Tree t;
         t.folder("T");
