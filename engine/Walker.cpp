@@ -2,20 +2,15 @@
 
 #include "engine/ByteSum.h"
 #include "engine/FolderCache.h"
-#include "engine/UnrecordedHandOver.h"
 #include "engine/WalkObserver.h"
+#include "engine/WorkerThreads.h"
 #include "platform/DirReader.h"
 #include "platform/FolderChain.h"
 #include "platform/LastFunctionName.h"
-#include "platform/ThreadProbe.h"
 
 #include <tbb/enumerable_thread_specific.h>
-#include <tbb/global_control.h>
-#include <tbb/task_arena.h>
-#include <tbb/task_group.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <forward_list>
 #include <optional>
 #include <thread>
@@ -66,13 +61,12 @@ struct Walker::Job {
     FolderMeasure result;
     LinkSet links;               // the linked files its total counted
     bool finished = false;
-    std::atomic<bool> published{false}; // set before the hand-over
-    std::atomic<bool> done{false};      // set when its walk is over
 };
 
 // The subfolders of one folder that other threads walk.
 struct Walker::Handed {
-    tbb::task_group group;
+    explicit Handed(WorkerThreads &workers) : group(workers) {}
+    WorkerThreads::Group group;
     std::forward_list<Job> jobs;
 };
 
@@ -140,16 +134,13 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
 {
     std::vector<FolderMeasure> results(folders.size());
     std::vector<std::string> walked(folders.size());
-    // oneTBB throws from a worker it fails to start, on a thread of its own where nothing can
-    // catch it: threads the system refuses are found before, and the walk goes on with the rest.
     if (threads > 1) {
-        threads = platform::startableThreads(threads);
-        m_fellBackToOne = threads <= 1;
+        WorkerThreads workers(threads);
+        m_fellBackToOne = workers.started() == 0;
+        if (!m_fellBackToOne)
+            measureOnThreads(folders, workers, observer, results, walked);
     }
-    if (threads > 1) {
-        m_handing = true;
-        measureOnThreads(folders, threads, observer, results, walked);
-    } else {
+    if (threads <= 1 || m_fellBackToOne) {
         m_pumped = &observer;
         for (std::size_t i = 0; i < folders.size() && !stopped(); ++i) {
             observer.measuringSubfolder(i, folders[i]);
@@ -302,7 +293,6 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
     const auto collectHanded = [&](Frame &frame) {
         frame.handed->group.wait();
         for (Job &handed : frame.handed->jobs) {
-            handed.done.load(std::memory_order_acquire);
             frame.measure.bytes = addBytes(frame.measure.bytes, handed.result.bytes);
             frame.measure.unreadable.add(handed.result.unreadable);
             addLinks(frame, handed.links);
@@ -429,21 +419,14 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 continue;
             }
             chain.push(child->id());
-            if (m_handing && m_descriptors.roomToHandOver()) {
+            if (m_workers && m_descriptors.roomToHandOver()) {
                 if (!frame.handed)
-                    unrecordedHandOver([&] { frame.handed = std::make_unique<Handed>(); });
+                    frame.handed = std::make_unique<Handed>(*m_workers);
                 // A subfolder waiting for a thread holds no descriptor: the threads that could take
                 // it up may all be waiting for one.
                 child->park();
                 Job &next = frame.handed->jobs.emplace_front(std::move(child), path, chain, job.lookups, job.home);
-                next.published.store(true, std::memory_order_release);
-                unrecordedHandOver([&] {
-                    frame.handed->group.run([this, &next] {
-                        next.published.load(std::memory_order_acquire);
-                        next.finished = walkSubtree(next, next.result);
-                        next.done.store(true, std::memory_order_release);
-                    });
-                });
+                frame.handed->group.run([this, &next] { next.finished = walkSubtree(next, next.result); });
                 chain.pop();
                 path.resize(keep);
                 continue;
@@ -471,81 +454,49 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
     return whole;
 }
 
-void Walker::measureOnThreads(const std::vector<std::string> &folders, int threads, WalkObserver &observer,
-                              std::vector<FolderMeasure> &results, std::vector<std::string> &walked)
+void Walker::measureOnThreads(const std::vector<std::string> &folders, WorkerThreads &workers,
+                              WalkObserver &observer, std::vector<FolderMeasure> &results,
+                              std::vector<std::string> &walked)
 {
     std::unique_ptr<std::atomic<bool>[]> measuredTops(new std::atomic<bool>[folders.size()]);
     for (std::size_t i = 0; i < folders.size(); ++i)
         measuredTops[i] = false;
-    // The workers live as long as the walk: an idle window keeps no threads, and a process may
-    // fork after a walk.
-    tbb::task_scheduler_handle scheduler(tbb::attach{});
-    {
-        // Workers for every thread asked for; the asking thread keeps a slot it does not use.
-        const tbb::global_control workers(tbb::global_control::max_allowed_parallelism,
-                                          static_cast<std::size_t>(threads) + 1);
-        tbb::task_arena arena(threads + 1, 1);
-        std::mutex lock;
-        std::condition_variable finished;
-        bool done = false;
-        // The first folder is told before the threads start, so that it is told however fast
-        // they are.
-        if (!folders.empty())
-            observer.measuringSubfolder(0, folders.front());
-        m_published.store(true, std::memory_order_release);
-        unrecordedHandOver([&] {
-            arena.enqueue([&] {
-                try {
-                    std::optional<tbb::task_group> group;
-                    unrecordedHandOver([&] { group.emplace(); });
-                    for (std::size_t i = 0; i < folders.size(); ++i) {
-                        unrecordedHandOver([&] {
-                            group->run([&, i] {
-                                m_published.load(std::memory_order_acquire);
-                                try {
-                                    if (!stopped())
-                                        results[i] = measureTop(folders[i], walked[i]);
-                                } catch (...) {
-                                    fail();
-                                }
-                                measuredTops[i].store(true, std::memory_order_release);
-                            });
-                        });
-                    }
-                    group->wait();
-                } catch (...) {
-                    fail();
-                }
-                const std::lock_guard guard(lock);
-                done = true;
-                finished.notify_one();
-            });
-        });
-        // Sleeps in short slices until the walk is done, pumping and telling the progress between.
-        // It never leaves while a worker still runs: they use what this frame holds.
-        std::size_t first = 0;
-        std::size_t told = 0;
-        std::unique_lock waiting(lock);
-        do {
-            waiting.unlock();
-            // What the observer runs may throw; the workers stop, and it is rethrown once they have.
+    m_workers = &workers;
+    // The first folder is told before the threads start, so that it is told however fast they are.
+    if (!folders.empty())
+        observer.measuringSubfolder(0, folders.front());
+    WorkerThreads::Group tops(workers);
+    // Handed last first, so that the workers take the folders up in their order.
+    for (std::size_t i = folders.size(); i-- > 0;) {
+        tops.run([&, i] {
             try {
-                if (!m_failed) {
-                    while (first < folders.size() && measuredTops[first].load(std::memory_order_acquire))
-                        ++first;
-                    if (first != told && first < folders.size()) {
-                        told = first;
-                        observer.measuringSubfolder(first, folders[first]);
-                    }
-                    observer.pump(); // shows what was just told
-                }
+                if (!stopped())
+                    results[i] = measureTop(folders[i], walked[i]);
             } catch (...) {
                 fail();
             }
-            waiting.lock();
-        } while (!finished.wait_for(waiting, WaitSlice, [&] { return done; }));
+            measuredTops[i].store(true, std::memory_order_release);
+        });
     }
-    tbb::finalize(scheduler, std::nothrow);
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        measuredTops[i].load(std::memory_order_acquire);
+    // Sleeps in short slices until the walk is done, pumping and telling the progress between.
+    // It never leaves while a worker still runs: they use what this frame holds.
+    std::size_t first = 0;
+    std::size_t told = 0;
+    do {
+        // What the observer runs may throw; the workers stop, and it is rethrown once they have.
+        try {
+            if (!m_failed) {
+                while (first < folders.size() && measuredTops[first].load(std::memory_order_acquire))
+                    ++first;
+                if (first != told && first < folders.size()) {
+                    told = first;
+                    observer.measuringSubfolder(first, folders[first]);
+                }
+                observer.pump(); // shows what was just told
+            }
+        } catch (...) {
+            fail();
+        }
+    } while (!tops.waitFor(WaitSlice));
+    m_workers = nullptr;
 }

@@ -17,6 +17,7 @@
 
 class FolderCache;
 class WalkObserver;
+class WorkerThreads;
 namespace platform {
 class DirReader;
 struct DirEntry;
@@ -53,7 +54,7 @@ WalkObserver &quietObserver();
 // Walks folders and only walks: it reads the cache, never writes it, and hands the engine what
 // it measured. Each thread walks with an explicit stack of frames, so depth costs memory, never
 // call stack. With one thread the asking thread walks, subfolder after subfolder; with more,
-// subfolders go to oneTBB's threads while the descriptor budget has room, and the asking thread
+// subfolders go to worker threads while the descriptor budget has room, and the asking thread
 // only waits, pumping the observer.
 class Walker {
 public:
@@ -94,7 +95,7 @@ private:
     bool stopped() const;
     bool awaitDescriptor(int &noneHeld);
     void fail();
-    void measureOnThreads(const std::vector<std::string> &folders, int threads, WalkObserver &observer,
+    void measureOnThreads(const std::vector<std::string> &folders, WorkerThreads &workers, WalkObserver &observer,
                           std::vector<FolderMeasure> &results, std::vector<std::string> &walked);
 
     const FolderCache &m_cache;
@@ -107,11 +108,10 @@ private:
     platform::DescriptorBudget m_descriptors;
     const MatchingFileHook *m_matchingFile = nullptr;
     WalkObserver *m_pumped = nullptr; // the observer pumped per entry, when the asking thread walks
-    bool m_handing = false;           // whether subfolders go to other threads
+    WorkerThreads *m_workers = nullptr; // those subfolders go to, when the walk has any
     bool m_fellBackToOne = false;
     std::unique_ptr<PerThread> m_measured; // what each thread measured to its end
     std::vector<std::string> m_walkedTops;
-    std::atomic<bool> m_published{false}; // the asking thread's inputs, for the threads' first look
     std::atomic<bool> m_failed{false};
     std::mutex m_failureLock;
     std::exception_ptr m_failure;

@@ -4,7 +4,11 @@
 #include "engine/SizeEngine.h"
 #include "platform/LastFunctionName.h"
 
+#include <QDir>
 #include <QTest>
+
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <map>
@@ -288,6 +292,31 @@ private slots:
         const std::int64_t full = single.GetDirweight(t.path("A"), true, "*");
         QVERIFY(isSubset(cacheFor(engine, "*"), cacheFor(single, "*")));
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*"), full);
+    }
+
+    // Walk after walk on threads, each ends with every thread it started: the process keeps none
+    // while idle, and a child forked after them walks on threads of its own.
+    void walksOnThreadsEndWithTheirThreads()
+    {
+        Tree t;
+        makeRandomTree(t, 11, 60);
+        SizeEngine single;
+        withThreads(single, 1);
+        const std::int64_t expected = single.GetDirweight(t.path("A"), false, "*");
+        const auto threadCount = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        const qsizetype before = threadCount();
+        SizeEngine engine;
+        withThreads(engine, 4);
+        for (int walk = 0; walk < 200; ++walk)
+            QCOMPARE(engine.GetDirweight(t.path("A"), false, "*"), expected);
+        QCOMPARE(threadCount(), before);
+        const pid_t child = fork();
+        if (child == 0)
+            _exit(engine.GetDirweight(t.path("A"), false, "*") == expected ? 0 : 1);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 };
 
