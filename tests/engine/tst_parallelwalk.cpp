@@ -1,3 +1,4 @@
+#include "FreshProcess.h"
 #include "PumpWith.h"
 #include "Tree.h"
 #include "engine/Scan.h"
@@ -298,12 +299,15 @@ private slots:
     // while idle, and a child forked after them walks on threads of its own.
     void walksOnThreadsEndWithTheirThreads()
     {
+        RUN_IN_FRESH_PROCESS();
         Tree t;
         makeRandomTree(t, 11, 60);
         SizeEngine single;
         withThreads(single, 1);
         const std::int64_t expected = single.GetDirweight(t.path("A"), false, "*");
         const auto threadCount = [] { return QDir("/proc/self/task").entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(); };
+        // A sanitizer starts a thread of its own with the first thread started.
+        std::thread([] {}).join();
         const qsizetype before = threadCount();
         SizeEngine engine;
         withThreads(engine, 4);
