@@ -19,7 +19,7 @@ WorkerThreads::~WorkerThreads()
         const std::lock_guard lock(m_lock);
         m_stopping = true;
     }
-    m_changed.notify_all();
+    m_work.notify_all();
     for (std::thread &thread : m_threads)
         thread.join();
 }
@@ -28,7 +28,7 @@ void WorkerThreads::work()
 {
     std::unique_lock lock(m_lock);
     for (;;) {
-        m_changed.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
+        m_work.wait(lock, [this] { return m_stopping || !m_tasks.empty(); });
         if (m_tasks.empty())
             return;
         runOne(lock);
@@ -43,8 +43,10 @@ void WorkerThreads::runOne(std::unique_lock<std::mutex> &lock)
     task.run();
     task.run = nullptr; // what it holds goes before the group hears it ended
     lock.lock();
-    if (--*task.pending == 0)
-        m_changed.notify_all();
+    if (--*task.pending == 0) {
+        m_work.notify_all();
+        m_ended.notify_all();
+    }
 }
 
 void WorkerThreads::Group::run(std::function<void()> task)
@@ -54,7 +56,7 @@ void WorkerThreads::Group::run(std::function<void()> task)
         ++m_pending;
         m_threads.m_tasks.push_back({std::move(task), &m_pending});
     }
-    m_threads.m_changed.notify_all();
+    m_threads.m_work.notify_one();
 }
 
 void WorkerThreads::Group::wait()
@@ -62,14 +64,17 @@ void WorkerThreads::Group::wait()
     std::unique_lock lock(m_threads.m_lock);
     while (m_pending > 0) {
         if (m_threads.m_tasks.empty())
-            m_threads.m_changed.wait(lock);
+            m_threads.m_work.wait(lock);
         else
             m_threads.runOne(lock);
     }
+    // The wake-up that ended the wait may have been meant for a task still waiting.
+    if (!m_threads.m_tasks.empty())
+        m_threads.m_work.notify_one();
 }
 
 bool WorkerThreads::Group::waitFor(std::chrono::milliseconds slice)
 {
     std::unique_lock lock(m_threads.m_lock);
-    return m_threads.m_changed.wait_for(lock, slice, [this] { return m_pending == 0; });
+    return m_threads.m_ended.wait_for(lock, slice, [this] { return m_pending == 0; });
 }

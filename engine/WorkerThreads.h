@@ -50,7 +50,8 @@ private:
     void runOne(std::unique_lock<std::mutex> &lock);
 
     std::mutex m_lock;
-    std::condition_variable m_changed; // a task was handed, a group's last task ended, or stop
+    std::condition_variable m_work;  // for the workers: a task was handed, a group ended, or stop
+    std::condition_variable m_ended; // for a thread that has other work: a group ended
     std::vector<Task> m_tasks;
     bool m_stopping = false;
     std::vector<std::thread> m_threads;
