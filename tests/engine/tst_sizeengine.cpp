@@ -291,7 +291,7 @@ private slots:
         SizeEngine engine;
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*.jpg"), 10);
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*.JPG"), 1000);
-        const TDirweight &b = engine.folderCache().entries().at(t.path("A/B/"));
+        const TDirweight &b = *engine.folderCache().entryAt(t.path("A/B/"));
         QCOMPARE(b.GetFilterSize("*.jpg"), 10);
         QCOMPARE(b.GetFilterSize("*.JPG"), 1000);
 
@@ -545,7 +545,7 @@ private slots:
         if (!engine.folderCache().entries().empty()) {
             const std::string key = engine.folderCache().entries().begin()->first;
             engine.requestCancel();
-            QCOMPARE(engine.GetDirweight(key, true, "*"), engine.folderCache().entries().begin()->second.GetFilterSize("*"));
+            QCOMPARE(engine.GetDirweight(key, true, "*"), engine.folderCache().entries().at(key).GetFilterSize("*"));
         }
         engine.requestCancel();
         QCOMPARE(engine.GetDirweight(t.path("A"), false, "*"), 0);
