@@ -1,65 +1,202 @@
 #include "engine/FolderCache.h"
 
+#include "engine/HeapBytes.h"
 #include "platform/LastFunctionName.h"
+
+#include <algorithm>
+#include <vector>
 
 namespace {
 
 // Room for a walk of a good-sized tree before the first rehash, for a few hundred KiB.
 constexpr std::size_t InitialBuckets = 1 << 15;
 
-} // namespace
-
-const TDirweight *FolderCache::find(const std::string &key, std::string_view filter) const
+// Calls each(name) for every name of key, the first one empty when key begins with "/"; the
+// trailing "/" ends the last name. Stops at the first call that returns false.
+template <typename Each>
+bool forEachName(std::string_view key, Each each)
 {
-    const auto it = m_entries.find(key);
-    if (it != m_entries.end() && it->second.FilterHasSizeInfo(filter))
-        return &it->second;
-    return nullptr;
+    if (key.ends_with('/'))
+        key.remove_suffix(1);
+    for (;;) {
+        const std::size_t end = key.find('/');
+        if (!each(key.substr(0, end)))
+            return false;
+        if (end == std::string_view::npos)
+            return true;
+        key.remove_prefix(end + 1);
+    }
 }
 
-void FolderCache::add(std::string key, std::string_view filter, std::int64_t bytes, Unreadable unreadable)
+// What an unordered container spends per element besides the element: the link and the hash.
+constexpr std::size_t PerHashedElement = 2 * sizeof(void *);
+
+} // namespace
+
+std::size_t FolderCache::Hash::operator()(Probe probe) const
+{
+    return std::hash<std::string_view>()(probe.name) ^ (std::size_t(probe.parent) * 0x9e3779b97f4a7c15ULL);
+}
+
+std::size_t FolderCache::Hash::operator()(Node node) const
+{
+    const Folder &folder = (*folders)[node];
+    return (*this)(Probe{folder.parent, folder.name});
+}
+
+bool FolderCache::Equal::operator()(Probe a, Node b) const
+{
+    const Folder &folder = (*folders)[b];
+    return a.parent == folder.parent && a.name == folder.name;
+}
+
+FolderCache::Node FolderCache::child(Node parent, std::string_view name) const
+{
+    if (parent == None || m_index.empty())
+        return None;
+    const auto it = m_index.find(Probe{parent, name});
+    return it == m_index.end() ? None : *it;
+}
+
+FolderCache::Node FolderCache::nodeOf(std::string_view key) const
+{
+    Node node = Above;
+    const bool found = forEachName(key, [&](std::string_view name) {
+        node = child(node, name);
+        return node != None;
+    });
+    return found ? node : None;
+}
+
+FolderCache::Node FolderCache::make(Node parent, std::string_view name)
+{
+    if (const Node known = child(parent, name); known != None)
+        return known;
+    if (m_index.empty())
+        m_index.reserve(InitialBuckets);
+    const Node node = static_cast<Node>(m_folders.size());
+    m_folders.push_back({parent, std::string(name), std::nullopt});
+    m_index.insert(node);
+    return node;
+}
+
+FolderCache::Node FolderCache::make(std::string_view key)
+{
+    Node node = Above;
+    forEachName(key, [&](std::string_view name) {
+        node = make(node, name);
+        return true;
+    });
+    return node;
+}
+
+const TDirweight *FolderCache::find(Node node, std::string_view filter) const
+{
+    if (node == None)
+        return nullptr;
+    const std::optional<TDirweight> &entry = m_folders[node].entry;
+    return entry && entry->FilterHasSizeInfo(filter) ? &*entry : nullptr;
+}
+
+const TDirweight *FolderCache::entryAt(std::string_view key) const
+{
+    const Node node = nodeOf(key);
+    return node != None && m_folders[node].entry ? &*m_folders[node].entry : nullptr;
+}
+
+void FolderCache::add(Node node, std::string_view filter, std::int64_t bytes, Unreadable unreadable)
 {
     LastFunctionName = "AddToFolderCache";
-    if (m_entries.empty())
-        m_entries.reserve(InitialBuckets);
-    const auto it = m_entries.find(key);
-    if (it == m_entries.end())
-        m_entries.try_emplace(std::move(key), filter, bytes, std::move(unreadable));
+    std::optional<TDirweight> &entry = m_folders[node].entry;
+    if (entry)
+        entry->SetFilterSize(filter, bytes, std::move(unreadable));
     else
-        it->second.SetFilterSize(filter, bytes, std::move(unreadable));
+        entry.emplace(filter, bytes, std::move(unreadable));
+}
+
+void FolderCache::eraseWithAncestors(std::string_view key)
+{
+    Node node = Above;
+    forEachName(key, [&](std::string_view name) {
+        node = child(node, name);
+        if (node != None)
+            m_folders[node].entry.reset();
+        return node != None;
+    });
 }
 
 void FolderCache::clear(std::string_view filter)
 {
-    for (auto &[key, entry] : m_entries)
-        entry.RemoveSizeInfo(filter);
+    for (Folder &folder : m_folders) {
+        if (folder.entry)
+            folder.entry->RemoveSizeInfo(filter);
+    }
     m_walkRoots.erase(std::string(filter));
 }
 
 void FolderCache::clear()
 {
-    m_entries.clear();
+    m_index.clear();
+    m_folders.clear();
     m_walkRoots.clear();
 }
 
-void FolderCache::noteWalkRoot(const std::string &key, std::string_view filter)
+void FolderCache::noteWalkRoot(std::string_view key, std::string_view filter)
 {
-    m_walkRoots[std::string(filter)].insert(key);
+    WalkRoots &walks = m_walkRoots[std::string(filter)];
+    const Node root = make(key);
+    walks.roots.insert(root);
+    for (Node above = m_folders[root].parent; above != Above && walks.aboveRoots.insert(above).second;)
+        above = m_folders[above].parent;
 }
 
-bool FolderCache::mayHoldTotalsWithin(const std::string &key, std::string_view filter) const
+bool FolderCache::mayHoldTotalsWithin(std::string_view key, std::string_view filter) const
 {
-    const auto roots = m_walkRoots.find(std::string(filter));
-    if (roots == m_walkRoots.end())
+    const auto walks = m_walkRoots.find(std::string(filter));
+    if (walks == m_walkRoots.end())
         return false;
-    const auto below = roots->second.lower_bound(key);
-    if (below != roots->second.end() && below->starts_with(key))
-        return true;
-    for (std::size_t end = 1; end < key.size(); ++end) {
-        if (key[end - 1] == '/' && roots->second.count(key.substr(0, end)))
-            return true;
+    Node node = Above;
+    bool rootAbove = false;
+    const bool found = forEachName(key, [&](std::string_view name) {
+        node = child(node, name);
+        rootAbove = node != None && walks->second.roots.contains(node);
+        return node != None && !rootAbove;
+    });
+    return rootAbove || (found && walks->second.aboveRoots.contains(node));
+}
+
+FolderCache::Entries FolderCache::entries() const
+{
+    Entries all;
+    for (std::size_t node = 0; node < m_folders.size(); ++node) {
+        if (m_folders[node].entry)
+            all.emplace(pathOf(static_cast<Node>(node)), *m_folders[node].entry);
     }
-    return false;
+    return all;
+}
+
+std::string FolderCache::pathOf(Node node) const
+{
+    std::vector<const std::string *> names;
+    for (; node != Above; node = m_folders[node].parent)
+        names.push_back(&m_folders[node].name);
+    std::string path;
+    std::for_each(names.rbegin(), names.rend(), [&](const std::string *name) { path.append(*name).push_back('/'); });
+    return path;
+}
+
+std::size_t FolderCache::bytesHeld() const
+{
+    std::size_t bytes = m_folders.size() * sizeof(Folder);
+    for (const Folder &folder : m_folders)
+        bytes += heapBytes(folder.name) + (folder.entry ? folder.entry->bytesHeld() : 0);
+    bytes += m_index.bucket_count() * sizeof(void *) + m_index.size() * (sizeof(Node) + PerHashedElement);
+    for (const auto &[filter, walks] : m_walkRoots) {
+        bytes += heapBytes(filter);
+        for (const std::unordered_set<Node> *nodes : {&walks.roots, &walks.aboveRoots})
+            bytes += nodes->bucket_count() * sizeof(void *) + nodes->size() * (sizeof(Node) + PerHashedElement);
+    }
+    return bytes;
 }
 
 std::string withTrailingDelimiter(const std::string &path)

@@ -148,7 +148,7 @@ void SizeEngine::keep(Walker &walker, const std::vector<std::string> &tops, cons
     for (const std::string &top : walker.walkedTops())
         FFolderCache.noteWalkRoot(top, key);
     for (MeasuredFolder &folder : walker.takeMeasured())
-        FFolderCache.add(std::move(folder.key), key, folder.measure.bytes, std::move(folder.measure.unreadable));
+        FFolderCache.add(cacheNodeOf(*folder.folder), key, folder.measure.bytes, std::move(folder.measure.unreadable));
     if (!m_options.linksOnce || cancelRequested())
         return;
     const std::vector<std::string> &walked = walker.walkedTops();
@@ -157,6 +157,22 @@ void SizeEngine::keep(Walker &walker, const std::vector<std::string> &tops, cons
         if (std::find(walked.begin(), walked.end(), top) != walked.end())
             FFolderCache.add(std::move(top), key, sizes[i].bytes, sizes[i].unreadable);
     }
+}
+
+// The cache's folder for one the walk met, made with those above it that the cache lacks: each
+// once, as the walked folder keeps it.
+FolderCache::Node SizeEngine::cacheNodeOf(const WalkedFolder &folder)
+{
+    std::vector<const WalkedFolder *> missing;
+    const WalkedFolder *known = &folder;
+    for (; known && known->cached == FolderCache::None; known = known->parent)
+        missing.push_back(known);
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it) {
+        const WalkedFolder &walked = **it;
+        walked.cached = walked.parent ? FFolderCache.make(walked.parent->cached, walked.name)
+                                      : FFolderCache.make(walked.name);
+    }
+    return folder.cached;
 }
 
 bool SizeEngine::FileMatchesFilter(std::string_view fileName, std::string_view filter)
@@ -185,10 +201,5 @@ void SizeEngine::ClearFolderCache()
 
 void SizeEngine::forgetFolderAndAbove(const std::string &path)
 {
-    const std::string key = withTrailingDelimiter(path);
-    for (std::size_t end = key.size(); end > 0; end = key.rfind('/', end - 2) + 1) {
-        FFolderCache.erase(key.substr(0, end));
-        if (end == 1)
-            break;
-    }
+    FFolderCache.eraseWithAncestors(withTrailingDelimiter(path));
 }

@@ -86,6 +86,7 @@ public:
     const MeasureOptions &measureOptions() const { return m_options; }
 
 private:
+    FolderCache::Node cacheNodeOf(const WalkedFolder &folder);
     void keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes);
 
     FolderCache FFolderCache;

@@ -1,5 +1,6 @@
 #include "engine/TDirweight.h"
 
+#include "engine/HeapBytes.h"
 #include "platform/LastFunctionName.h"
 
 #include <algorithm>
@@ -53,4 +54,15 @@ void TDirweight::RemoveSizeInfo(std::string_view filter)
     const auto it = find(filter);
     if (it != FSizes.end())
         FSizes.erase(it);
+}
+
+std::size_t TDirweight::bytesHeld() const
+{
+    std::size_t bytes = FSizes.capacity() * sizeof(Size);
+    for (const Size &size : FSizes) {
+        bytes += heapBytes(size.filter) + size.unreadable.first.capacity() * sizeof(Unreadable::Place);
+        for (const Unreadable::Place &place : size.unreadable.first)
+            bytes += heapBytes(place.path);
+    }
+    return bytes;
 }

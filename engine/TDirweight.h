@@ -24,6 +24,8 @@ public:
     const Unreadable &unreadable(std::string_view filter) const;
 
     std::size_t sizeInfoCount() const { return FSizes.size(); }
+    // The bytes it holds besides itself.
+    std::size_t bytesHeld() const;
 
 private:
     struct Size {

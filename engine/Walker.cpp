@@ -11,6 +11,8 @@
 #include <tbb/enumerable_thread_specific.h>
 
 #include <chrono>
+#include <cstring>
+#include <deque>
 #include <forward_list>
 #include <optional>
 #include <thread>
@@ -46,20 +48,30 @@ WalkObserver &quietObserver()
     return quiet;
 }
 
-// A subtree that one thread walks, from a top whose reader is open already.
+void WalkedFolder::pathInto(std::string &path) const
+{
+    path.resize(pathLength);
+    for (const WalkedFolder *folder = this; folder; folder = folder->parent) {
+        path[folder->pathLength - 1] = '/';
+        folder->name.copy(path.data() + folder->pathLength - 1 - folder->name.size(), folder->name.size());
+    }
+}
+
+// A subtree that one thread walks, from a top whose reader is open already. It keeps no path
+// nor chain of its own while it waits for a thread: both are made from its folder once it runs.
 struct Walker::Job {
-    Job(std::unique_ptr<platform::DirReader> reader, std::string key, platform::FolderChain above, bool withLookups,
-        dev_t homeDevice)
-        : dir(std::move(reader)), path(std::move(key)), chain(std::move(above)), lookups(withLookups), home(homeDevice)
+    Job(std::unique_ptr<platform::DirReader> reader, const WalkedFolder &top, const platform::FolderChain &aboveTop,
+        bool withLookups, dev_t homeDevice)
+        : dir(std::move(reader)), folder(top), above(aboveTop), lookups(withLookups), home(homeDevice)
     {
     }
     std::unique_ptr<platform::DirReader> dir;
-    std::string path;            // the top's key
-    platform::FolderChain chain; // the top included
-    bool lookups;                // whether the cache may hold totals inside this walk
-    dev_t home;                  // the device of the folder being measured
+    const WalkedFolder &folder;
+    const platform::FolderChain &above; // the real ancestors of the walk's top, up to "/"
+    bool lookups;                       // whether the cache may hold totals inside this walk
+    dev_t home;                         // the device of the folder being measured
     FolderMeasure result;
-    LinkSet links;               // the linked files its total counted
+    LinkSet links; // the linked files its total counted
     bool finished = false;
 };
 
@@ -70,13 +82,19 @@ struct Walker::Handed {
     std::forward_list<Job> jobs;
 };
 
-struct Walker::PerThread : tbb::enumerable_thread_specific<std::vector<MeasuredFolder>> {
+// What a thread met and measured; the folders are not moved while the walker lives.
+struct ThreadRecord {
+    std::deque<WalkedFolder> folders;
+    std::vector<MeasuredFolder> measured;
+};
+
+struct Walker::PerThread : tbb::enumerable_thread_specific<ThreadRecord> {
 };
 
 // One folder on a thread's stack of folders being listed.
 struct Walker::Frame {
     std::unique_ptr<platform::DirReader> dir;
-    std::size_t pathLength; // of the walk's path while this folder is listed, its "/" included
+    const WalkedFolder *folder;
     FolderMeasure measure;
     std::unique_ptr<Handed> handed;
     LinkSet links; // the linked files measure counted
@@ -163,14 +181,23 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
 std::vector<MeasuredFolder> Walker::takeMeasured()
 {
     std::vector<MeasuredFolder> all;
-    for (std::vector<MeasuredFolder> &measured : *m_measured) {
+    for (ThreadRecord &record : *m_measured) {
         if (all.empty())
-            all = std::move(measured);
+            all = std::move(record.measured);
         else
-            std::move(measured.begin(), measured.end(), std::back_inserter(all));
+            std::move(record.measured.begin(), record.measured.end(), std::back_inserter(all));
+        record.measured.clear();
     }
-    m_measured->clear();
     return all;
+}
+
+const WalkedFolder &Walker::met(const WalkedFolder *parent, const char *name, platform::FolderId id,
+                                FolderCache::Node cached)
+{
+    const std::size_t length = parent ? parent->pathLength + std::strlen(name) + 1 : std::strlen(name) + 1;
+    std::deque<WalkedFolder> &folders = m_measured->local().folders;
+    folders.push_back({parent, name, id, length, cached});
+    return folders.back();
 }
 
 // With no descriptor to be had, everything this thread holds goes back, so that the threads
@@ -203,10 +230,9 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
         return result;
     }
     std::string key = withTrailingDelimiter(folder);
-    if (m_useCache) {
-        if (const TDirweight *cached = m_cache.find(key, m_sizeKey))
-            return {cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
-    }
+    const FolderCache::Node node = m_useCache ? m_cache.nodeOf(key) : FolderCache::None;
+    if (const TDirweight *cached = m_cache.find(node, m_sizeKey))
+        return {cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
     if (stopped())
         return result;
     walked = key;
@@ -231,35 +257,39 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
             result.unreadable.add(shownPath(key), dir->error());
         return result;
     }
-    platform::FolderChain chain = dir->ancestors();
-    if (chain.contains(dir->id()))
+    const platform::FolderChain above = dir->ancestors();
+    if (above.contains(dir->id()))
         return result;
-    chain.push(dir->id());
     // A cached total does not say which linked files it counted, so it cannot join a total that
     // counts each of them once.
     const bool lookups = m_useCache && !m_policy.linksOnce() && m_cache.mayHoldTotalsWithin(key, m_sizeKey);
     const dev_t home = dir->id().device;
-    Job job(std::move(dir), std::move(key), std::move(chain), lookups, home);
+    key.pop_back();
+    const WalkedFolder &top = met(nullptr, key.c_str(), dir->id(), node);
+    Job job(std::move(dir), top, above, lookups, home);
     walkSubtree(job, result);
     return result;
 }
 
 // Walks job's subtree on this thread; false when the walk was cut, result then holding what it
-// summed so far. job.path grows and shrinks in place as the walk descends, so no path is built
+// summed so far. The path grows and shrinks in place as the walk descends, so no path is built
 // per file. A subfolder is tested for being its own ancestor before its cached total is looked
 // at: a total measured from another top may have counted a cycle that this walk is inside.
 bool Walker::walkSubtree(Job &job, FolderMeasure &result)
 {
-    std::string &path = job.path;
-    platform::FolderChain &chain = job.chain;
-    std::vector<MeasuredFolder> &measured = m_measured->local();
+    std::string path;
+    job.folder.pathInto(path);
+    platform::FolderChain chain = job.above;
+    for (const WalkedFolder *folder = &job.folder; folder; folder = folder->parent)
+        chain.push(folder->id);
+    std::vector<MeasuredFolder> &measured = m_measured->local().measured;
     Stack stack;
     t_walks.push_back(&stack);
     struct Leave {
         ~Leave() { t_walks.pop_back(); }
     } leave;
     std::vector<Frame> &frames = stack.frames;
-    frames.push_back(Frame{std::move(job.dir), path.size(), {}, nullptr, {}});
+    frames.push_back(Frame{std::move(job.dir), &job.folder, {}, nullptr, {}});
     // When descriptors run short, the open folder nearest the top gives its own back; the frame
     // being listed does not.
     std::size_t &firstOpen = stack.firstOpen;
@@ -297,7 +327,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
             frame.measure.unreadable.add(handed.result.unreadable);
             addLinks(frame, handed.links);
             if (handed.finished)
-                measured.push_back({std::move(handed.path), std::move(handed.result)});
+                measured.push_back({&handed.folder, std::move(handed.result)});
         }
         frame.handed.reset();
     };
@@ -355,8 +385,8 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 chain.pop();
                 addTo(frames.back(), done.measure);
                 addLinks(frames.back(), done.links);
-                measured.push_back({path, std::move(done.measure)});
-                path.resize(frames.back().pathLength);
+                measured.push_back({done.folder, std::move(done.measure)});
+                path.resize(frames.back().folder->pathLength);
                 continue;
             }
             if (m_pumped)
@@ -370,15 +400,18 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
             LastFunctionName = "GetDirweight";
             const std::size_t keep = path.size();
             path.append(entry.name).push_back('/');
+            FolderCache::Node node = FolderCache::None;
             if (job.lookups) {
                 std::optional<FolderMeasure> known;
-                if (chain.contains(frame.dir->idOf(entry)))
+                const platform::FolderId id = frame.dir->idOf(entry);
+                node = m_cache.child(frame.folder->cached, entry.name);
+                if (chain.contains(id))
                     known.emplace();
-                else if (const TDirweight *cached = m_cache.find(path, m_sizeKey))
+                else if (const TDirweight *cached = m_cache.find(node, m_sizeKey))
                     known = FolderMeasure{cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
                 if (known) {
                     addTo(frame, *known);
-                    measured.push_back({path, std::move(*known)});
+                    measured.push_back({&met(frame.folder, entry.name, id, node), std::move(*known)});
                     path.resize(keep);
                     continue;
                 }
@@ -408,7 +441,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 if (child->error())
                     sub.unreadable.add(shownPath(path), child->error());
                 addTo(frame, sub);
-                measured.push_back({path, std::move(sub)});
+                measured.push_back({&met(frame.folder, entry.name, child->id(), node), std::move(sub)});
                 path.resize(keep);
                 continue;
             }
@@ -418,20 +451,20 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 path.resize(keep);
                 continue;
             }
-            chain.push(child->id());
+            const WalkedFolder &entered = met(frame.folder, entry.name, child->id(), node);
             if (m_workers && m_descriptors.roomToHandOver()) {
                 if (!frame.handed)
                     frame.handed = std::make_unique<Handed>(*m_workers);
                 // A subfolder waiting for a thread holds no descriptor: the threads that could take
                 // it up may all be waiting for one.
                 child->park();
-                Job &next = frame.handed->jobs.emplace_front(std::move(child), path, chain, job.lookups, job.home);
+                Job &next = frame.handed->jobs.emplace_front(std::move(child), entered, job.above, job.lookups, job.home);
                 frame.handed->group.run([this, &next] { next.finished = walkSubtree(next, next.result); });
-                chain.pop();
                 path.resize(keep);
                 continue;
             }
-            frames.push_back(Frame{std::move(child), path.size(), {}, nullptr, {}});
+            chain.push(child->id());
+            frames.push_back(Frame{std::move(child), &entered, {}, nullptr, {}});
         }
     } catch (...) {
         fail();

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "engine/FolderCache.h"
 #include "engine/Matcher.h"
 #include "engine/MeasurePolicy.h"
 #include "engine/Unreadable.h"
 #include "platform/DescriptorBudget.h"
+#include "platform/FolderChain.h"
 
 #include <atomic>
 #include <cstdint>
@@ -15,13 +17,11 @@
 #include <string_view>
 #include <vector>
 
-class FolderCache;
 class WalkObserver;
 class WorkerThreads;
 namespace platform {
 class DirReader;
 struct DirEntry;
-class FolderChain;
 }
 
 // A folder's matching bytes with what could not be read beneath it.
@@ -30,9 +30,23 @@ struct FolderMeasure {
     Unreadable unreadable;
 };
 
+// A folder a walk entered or met, known by its own name and the folder above it, so that a walk
+// keeps no path per folder; its path is made when needed. It lives as long as its walker.
+struct WalkedFolder {
+    const WalkedFolder *parent; // null for a top, whose name is its path without the trailing "/"
+    std::string name;
+    platform::FolderId id;
+    std::size_t pathLength; // its path's, with the trailing "/"
+    // Its folder in the cache: found as the walk went down, or made when its total is kept.
+    mutable FolderCache::Node cached;
+
+    // Puts its path, with the trailing "/", into path.
+    void pathInto(std::string &path) const;
+};
+
 // A folder below a walk's top that the walk measured to its end, for the cache.
 struct MeasuredFolder {
-    std::string key;
+    const WalkedFolder *folder;
     FolderMeasure measure;
 };
 
@@ -72,7 +86,7 @@ public:
     std::vector<FolderMeasure> measure(const std::vector<std::string> &folders, int threads, WalkObserver &observer);
 
     // Every folder below the tops that was measured to its end, tops excluded: a folder whose walk
-    // the cancel cut is not among them, one that ended before it is.
+    // the cancel cut is not among them, one that ended before it is. Valid while the walker lives.
     std::vector<MeasuredFolder> takeMeasured();
     // The keys of the tops that were walked rather than found in the cache.
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
@@ -91,6 +105,8 @@ private:
     struct PerThread;
 
     FolderMeasure measureTop(const std::string &folder, std::string &walked);
+    const WalkedFolder &met(const WalkedFolder *parent, const char *name, platform::FolderId id,
+                            FolderCache::Node cached);
     bool walkSubtree(Job &job, FolderMeasure &result);
     bool stopped() const;
     bool awaitDescriptor(int &noneHeld);

@@ -12,6 +12,7 @@
 #include <atomic>
 #include <cerrno>
 #include <climits>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -168,6 +169,7 @@ DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budg
 
 void DirReader::park()
 {
+    keepOnlyUnlisted();
     m_resume = lseek(m_fd, 0, SEEK_CUR);
     close(m_fd);
     m_fd = -1;
@@ -269,8 +271,34 @@ DirReader::~DirReader()
         if (m_budget)
             m_budget->give();
     }
-    if (m_buffer && t_spareBuffers.size() < SpareBuffersKept)
+    giveBackBuffer();
+}
+
+void DirReader::giveBackBuffer()
+{
+    if (m_buffer && m_capacity == bufferSize && t_spareBuffers.size() < SpareBuffersKept)
         t_spareBuffers.push_back(std::move(m_buffer));
+    m_buffer.reset();
+    m_capacity = 0;
+}
+
+// A parked reader may wait long, and a deep walk parks one per level: it keeps only the entries
+// it read from the kernel but has not listed yet, not a whole listing buffer.
+void DirReader::keepOnlyUnlisted()
+{
+    if (!m_buffer || m_capacity < bufferSize)
+        return;
+    const long unlisted = m_filled - m_offset;
+    std::unique_ptr<char[]> kept;
+    if (unlisted > 0) {
+        kept.reset(new char[static_cast<std::size_t>(unlisted)]);
+        std::memcpy(kept.get(), m_buffer.get() + m_offset, static_cast<std::size_t>(unlisted));
+    }
+    giveBackBuffer();
+    m_buffer = std::move(kept);
+    m_capacity = static_cast<std::size_t>(std::max(unlisted, 0L));
+    m_filled = m_capacity;
+    m_offset = 0;
 }
 
 // Taken at the first listing, so that a reader waiting for a thread holds only its descriptor.
@@ -282,6 +310,7 @@ void DirReader::takeBuffer()
         m_buffer = std::move(t_spareBuffers.back());
         t_spareBuffers.pop_back();
     }
+    m_capacity = bufferSize;
 }
 
 bool DirReader::next(DirEntry &entry)
@@ -290,8 +319,10 @@ bool DirReader::next(DirEntry &entry)
         return false;
     for (;;) {
         if (m_offset >= m_filled) {
-            if (!m_buffer)
+            if (m_capacity < bufferSize) {
+                giveBackBuffer();
                 takeBuffer();
+            }
             const ssize_t n = getdents64(m_fd, m_buffer.get(), bufferSize);
             if (n < 0)
                 m_error = failureOf(errno);

@@ -93,10 +93,13 @@ private:
     void adopt(int fd, const DirReader *parent);
     void resume(int fd);
     void takeBuffer();
+    void giveBackBuffer();
+    void keepOnlyUnlisted();
 
     // Entries are read with getdents64 straight into this buffer: the library's directory
     // stream would add two fcntl calls per directory.
     std::unique_ptr<char[]> m_buffer;
+    std::size_t m_capacity = 0; // smaller than a listing's while parked
     long m_filled = 0;
     long m_offset = 0;
     int m_fd = -1;

@@ -291,7 +291,7 @@ private slots:
         SizeEngine engine;
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*.jpg"), 10);
         QCOMPARE(engine.GetDirweight(t.path("A"), true, "*.JPG"), 1000);
-        const TDirweight &b = engine.folderCache().entries().at(t.path("A/B/"));
+        const TDirweight &b = *engine.folderCache().entryAt(t.path("A/B/"));
         QCOMPARE(b.GetFilterSize("*.jpg"), 10);
         QCOMPARE(b.GetFilterSize("*.JPG"), 1000);
 
@@ -479,7 +479,7 @@ private slots:
         QCOMPARE(failed, 0);
     }
 
-    // A chain of 20,000 folders, measured by a caller with a small stack on one thread and on
+    // A chain of 50,000 folders, measured by a caller with a small stack on one thread and on
     // several: depth costs memory, not call stack, and every level counts. (A walk that recursed
     // per level would overflow 256 KiB within a thousand levels.)
     void deepChainOnASmallStack_data() { threadRows(); }
@@ -488,7 +488,7 @@ private slots:
     {
         QFETCH(int, threads);
         Tree t;
-        constexpr int Levels = 20000;
+        constexpr int Levels = 50000;
         const std::string top = makeChain(t.root(), "d", Levels, 1, 777, false).front();
         std::string middlePath = top;
         for (int level = 0; level < Levels / 2; ++level)
@@ -505,6 +505,32 @@ private slots:
         QCOMPARE(total, std::int64_t(Levels + 777));
         QCOMPARE(middle, std::int64_t(Levels / 2 + 777));
         removeChain(top, "d");
+    }
+
+    // 2,000 levels of 255-byte names: the cache keeps each name once, so what it holds grows with
+    // the names, a few times their bytes, where their full paths would add up to 500 MB.
+    void cacheGrowsWithNamesNotPaths_data() { threadRows(); }
+
+    void cacheGrowsWithNamesNotPaths()
+    {
+        QFETCH(int, threads);
+        Tree t;
+        constexpr int Levels = 2000;
+        const std::string name(255, 'n');
+        const std::string top = makeChain(t.root(), name, Levels, 1, 777, false).front();
+        SizeEngine engine;
+        engine.setThreadCount(threads);
+        QCOMPARE(engine.GetDirweight(top, true, "*"), std::int64_t(Levels + 777));
+        std::string bottom = top;
+        for (int level = 1; level < Levels; ++level)
+            bottom += "/" + name;
+        const TDirweight *deepest = engine.folderCache().find(bottom + "/", "*");
+        QVERIFY(deepest);
+        QCOMPARE(deepest->GetFilterSize("*"), std::int64_t(1 + 777));
+        const std::size_t names = std::size_t(Levels) * (name.size() + 1) + t.root().size();
+        QVERIFY2(engine.folderCache().bytesHeld() < 4 * names,
+                 std::to_string(engine.folderCache().bytesHeld()).c_str());
+        removeChain(top, name);
     }
 
     // Cancel arrives through the event pump in the middle of the walk: the walk stops within one
@@ -545,7 +571,7 @@ private slots:
         if (!engine.folderCache().entries().empty()) {
             const std::string key = engine.folderCache().entries().begin()->first;
             engine.requestCancel();
-            QCOMPARE(engine.GetDirweight(key, true, "*"), engine.folderCache().entries().begin()->second.GetFilterSize("*"));
+            QCOMPARE(engine.GetDirweight(key, true, "*"), engine.folderCache().entries().at(key).GetFilterSize("*"));
         }
         engine.requestCancel();
         QCOMPARE(engine.GetDirweight(t.path("A"), false, "*"), 0);
