@@ -1,3 +1,4 @@
+#include "LeakCheck.h"
 #include "Tree.h"
 
 #include <QJsonArray>
@@ -40,6 +41,10 @@ Run reportAsNobody(const QStringList &arguments, rlim_t processes = RLIM_INFINIT
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), QStringLiteral("/nonexistent"));
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    // The leak check of a sanitizer build stops the world on a thread of its own at exit, which
+    // the limit refuses too.
+    if (processes != RLIM_INFINITY)
+        withoutLeakCheck(env);
     p.setProcessEnvironment(env);
     p.setChildProcessModifier([processes] {
         if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))

@@ -1,6 +1,7 @@
 #include "CloseRequest.h"
 #include "DisplayWatch.h"
 #include "GradientBars.h"
+#include "LeakCheck.h"
 #include "Patience.h"
 #include "Tree.h"
 #include "VirtualDisplay.h"
@@ -77,9 +78,7 @@ void startProgram(QProcess &app, const QString &display, const QString &config, 
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), config);
     // Under X the system's D-Bus library keeps an allocation to the end, which LeakSanitizer
     // would turn into exit status 1; the program's own leaks are left to the unit tests.
-    QStringList asan = env.value(QStringLiteral("ASAN_OPTIONS")).split(QLatin1Char(':'), Qt::SkipEmptyParts);
-    asan << QStringLiteral("detect_leaks=0");
-    env.insert(QStringLiteral("ASAN_OPTIONS"), asan.join(QLatin1Char(':')));
+    withoutLeakCheck(env);
     app.setProcessEnvironment(env);
     app.start(QStringLiteral(DIRWEIGHT_APP), arguments);
 }
