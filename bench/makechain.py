@@ -1,11 +1,13 @@
 #!/usr/bin/env python3
-"""Makes a chain of LEVELS nested folders whose names are LENGTH bytes long, one small file in
-each. Its paths pass PATH_MAX soon, so it is made one level at a time from the level above.
-Usage: makechain.py DIR LEVELS LENGTH"""
+"""Makes a chain of LEVELS nested folders whose names are LENGTH bytes long (1 unless given),
+one small sparse file in each. Its paths pass PATH_MAX soon, so it is made one level at a time
+from the level above.
+Usage: makechain.py DIR LEVELS [LENGTH]"""
 import os
 import sys
 
-root, levels, length = sys.argv[1], int(sys.argv[2]), int(sys.argv[3])
+root, levels = sys.argv[1], int(sys.argv[2])
+length = int(sys.argv[3]) if len(sys.argv) > 3 else 1
 tmp = root + ".partial"
 os.makedirs(tmp, exist_ok=True)
 name = "n" * length

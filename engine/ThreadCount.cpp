@@ -2,6 +2,7 @@
 
 #include <tbb/info.h>
 
+#include <algorithm>
 #include <charconv>
 #include <stdexcept>
 #include <string>
@@ -19,5 +20,14 @@ int ParseThreadCount(std::string_view text)
 
 int defaultThreadCount()
 {
-    return tbb::info::default_concurrency();
+    // The cores this process may run on (its affinity mask and CPU quota). On a cold disk the
+    // walk waits on reads, and a few threads per core keep more of them in flight; a warm walk
+    // barely pays for the extra threads, and past 16 a cold one gains nothing more. A single core
+    // walks on the calling thread: extra threads only take turns there.
+    const int cores = tbb::info::default_concurrency();
+    if (cores <= 1)
+        return 1;
+    constexpr int PerCore = 4;
+    constexpr int Enough = 16;
+    return std::max(cores, std::min(PerCore * cores, Enough));
 }

@@ -6,5 +6,6 @@
 // with a one-line reason for anything else.
 int ParseThreadCount(std::string_view text);
 
-// The threads a walk uses unless told otherwise.
+// The threads a walk uses unless told otherwise: 1 on a single core, else four per core the
+// process may run on, no more than 16 unless there are more cores than that.
 int defaultThreadCount();

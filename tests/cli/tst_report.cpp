@@ -9,6 +9,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -52,6 +53,22 @@ Run reportAsNobody(const QStringList &arguments, rlim_t processes = RLIM_INFINIT
         const struct rlimit limit = {processes, processes};
         if (processes != RLIM_INFINITY && setrlimit(RLIMIT_NPROC, &limit) != 0)
             _exit(97);
+    });
+    p.start(QStringLiteral(DIRWEIGHT_REPORT), arguments);
+    p.waitForFinished(60000);
+    return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// The report allowed to run on the first CPU only, as taskset(1) would.
+Run reportOnOneCpu(const QStringList &arguments)
+{
+    QProcess p;
+    p.setChildProcessModifier([] {
+        cpu_set_t one;
+        CPU_ZERO(&one);
+        CPU_SET(0, &one);
+        if (sched_setaffinity(0, sizeof one, &one) != 0)
+            _exit(96);
     });
     p.start(QStringLiteral(DIRWEIGHT_REPORT), arguments);
     p.waitForFinished(60000);
@@ -231,6 +248,28 @@ private slots:
         QCOMPARE(refused.exitCode, 0);
         QCOMPARE(refused.out, one.out);
         QCOMPARE(refused.err, err);
+    }
+
+    // On one CPU the report gives what --jobs 1 gives and ends, with the default threads (which
+    // follow the CPUs the process may run on) and with several asked for, which take turns there.
+    void onOneCpu_data()
+    {
+        QTest::addColumn<QStringList>("jobs");
+        QTest::newRow("default threads") << QStringList();
+        QTest::newRow("4 threads") << QStringList{QStringLiteral("--jobs"), QStringLiteral("4")};
+    }
+
+    void onOneCpu()
+    {
+        QFETCH(QStringList, jobs);
+        Tree t;
+        for (int i = 0; i < 40; ++i)
+            t.file("A/s" + QByteArray::number(i % 7) + "/d" + QByteArray::number(i) + "/f.txt", 1000 + i);
+        const QString folder = QString::fromStdString(t.path("A"));
+        const Run one = report({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--json"), folder});
+        const Run pinned = reportOnOneCpu(jobs + QStringList{QStringLiteral("--json"), folder});
+        QCOMPARE(pinned.exitCode, 0);
+        QCOMPARE(pinned.out, one.out);
     }
 
     void relativeFolderBecomesAbsolute()
