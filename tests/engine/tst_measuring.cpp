@@ -1,3 +1,4 @@
+#include "FreshProcess.h"
 #include "PrivateMounts.h"
 #include "engine/Matcher.h"
 #include "engine/MeasureOptions.h"
@@ -233,6 +234,7 @@ private slots:
 
     void optionsMeasureAsFindCounts()
     {
+        RUN_IN_FRESH_PROCESS();
         QFETCH(MeasureOptions, options);
         QFETCH(Marks, marks);
         QFETCH(int, threads);
@@ -255,6 +257,7 @@ private slots:
     // setting keeps totals of its own, so none is served under another.
     void cacheKeepsTheSettingsApart()
     {
+        RUN_IN_FRESH_PROCESS();
         QTemporaryDir dir;
         const QString out = dir.filePath(QStringLiteral("measured"));
         const QString oracle = dir.filePath(QStringLiteral("expected"));
