@@ -222,9 +222,12 @@ void TestWindow::closeDuringAScanOfManySubfoldersEnds()
     QVERIFY2(window, "the main window did not appear");
     const QSize size = watch.grab(window).size();
     const QDeadlineTimer deadline(PatienceMs);
-    while (!statusPanelShows(watch, window, size) && !deadline.hasExpired() && app.state() == QProcess::Running)
+    // Seen once is enough: a second look may come after the scan has ended.
+    bool shown = false;
+    while (!(shown = statusPanelShows(watch, window, size)) && !deadline.hasExpired()
+           && app.state() == QProcess::Running)
         QTest::qWait(10);
-    QVERIFY2(statusPanelShows(watch, window, size), "the scan did not show its status panel");
+    QVERIFY2(shown, "the scan did not show its status panel");
 
     QVERIFY(SendCloseRequest(display.name(), window));
     QVERIFY2(app.waitForFinished(PatienceMs), "the program did not end after the close request");
