@@ -311,10 +311,13 @@ private slots:
         w->m_engine.ClearFolderCache();
         w->m_engine.setThreadCount(1); // one subfolder after another: the cancel comes at the second
         bool busy = false;
+        // The bar keeps the last scan's value until the panel is shown again: a threaded scan
+        // may well have ended at 2.
+        w->ProgressBar1->setValue(2);
         platform::setPumpHook([&] {
-            if (w->ProgressBar1->value() == 2) {
-                busy = !w->ToolBar1->isEnabled() && w->panStatus->isVisibleTo(w.get())
-                       && w->cursor().shape() == Qt::WaitCursor && w->sbtnCancel->cursor().shape() == Qt::ArrowCursor;
+            if (w->panStatus->isVisibleTo(w.get()) && w->ProgressBar1->value() == 2) {
+                busy = !w->ToolBar1->isEnabled() && w->cursor().shape() == Qt::WaitCursor
+                       && w->sbtnCancel->cursor().shape() == Qt::ArrowCursor;
                 w->sbtnCancel->click();
             }
         });
