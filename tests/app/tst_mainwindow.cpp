@@ -628,7 +628,9 @@ private slots:
         QCOMPARE(chmod(closed.c_str(), 0), 0);
         chmod(t.root().c_str(), 0755);
         chmod(config.path().toLocal8Bit().constData(), 0755);
-        QCOMPARE(chown(t.path("A/B/S").c_str(), 65534, 65534), 0);
+        // The child adds a file there as nobody when the test runs as root.
+        if (geteuid() == 0)
+            QCOMPARE(chown(t.path("A/B/S").c_str(), 65534, 65534), 0);
         const QString hint = "Could not be read:\n" + QString::fromStdString(closed);
         const QString line = QStringLiteral("Some folders could not be read: 1");
         struct Shown {

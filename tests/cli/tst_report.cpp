@@ -59,14 +59,21 @@ Run reportAsNobody(const QStringList &arguments, rlim_t processes = RLIM_INFINIT
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
-// The report allowed to run on the first CPU only, as taskset(1) would.
+// The report allowed to run on one CPU only, the first this process may use, as taskset(1) would.
 Run reportOnOneCpu(const QStringList &arguments)
 {
+    cpu_set_t allowed;
+    CPU_ZERO(&allowed);
+    if (sched_getaffinity(0, sizeof allowed, &allowed) != 0)
+        return {95, {}, {}};
+    int first = 0;
+    while (!CPU_ISSET(first, &allowed))
+        ++first;
     QProcess p;
-    p.setChildProcessModifier([] {
+    p.setChildProcessModifier([first] {
         cpu_set_t one;
         CPU_ZERO(&one);
-        CPU_SET(0, &one);
+        CPU_SET(first, &one);
         if (sched_setaffinity(0, sizeof one, &one) != 0)
             _exit(96);
     });
@@ -237,6 +244,9 @@ private slots:
     {
         QFETCH(int, processes);
         QFETCH(QByteArray, err);
+        // The limit counts every thread of the user, and only root's child runs as a user of its own.
+        if (geteuid() != 0 && processes > 1)
+            QSKIP("this user's other threads count against the limit");
         Tree t;
         for (int i = 0; i < 40; ++i)
             t.file("A/s" + QByteArray::number(i % 7) + "/d" + QByteArray::number(i) + "/f.txt", 1000 + i);

@@ -1,10 +1,12 @@
 #include "FreshProcess.h"
+#include "Patience.h"
 #include "PumpWith.h"
 #include "Tree.h"
 #include "engine/Scan.h"
 #include "engine/SizeEngine.h"
 #include "platform/LastFunctionName.h"
 
+#include <QDeadlineTimer>
 #include <QDir>
 #include <QTest>
 
@@ -313,7 +315,12 @@ private slots:
         withThreads(engine, 4);
         for (int walk = 0; walk < 200; ++walk)
             QCOMPARE(engine.GetDirweight(t.path("A"), false, "*"), expected);
-        QCOMPARE(threadCount(), before);
+        // A thread's join returns before the kernel drops it from the list; either count may
+        // hold one on its way out.
+        const QDeadlineTimer patience(PatienceMs);
+        while (threadCount() > before && !patience.hasExpired())
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        QVERIFY2(threadCount() <= before, qPrintable(QString::number(threadCount())));
         const pid_t child = fork();
         if (child == 0)
             _exit(engine.GetDirweight(t.path("A"), false, "*") == expected ? 0 : 1);

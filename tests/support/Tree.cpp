@@ -2,6 +2,7 @@
 
 #include <QFile>
 
+#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
 #include <ftw.h>
@@ -11,10 +12,15 @@
 
 namespace {
 
+// The modes are set whatever the umask, so that a test's child running as another user
+// can read what the test made.
 void makeParents(const std::string &path)
 {
-    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1))
-        mkdir(path.substr(0, at).c_str(), 0755);
+    for (std::size_t at = path.find('/', 1); at != std::string::npos; at = path.find('/', at + 1)) {
+        const std::string folder = path.substr(0, at);
+        if (mkdir(folder.c_str(), 0755) == 0)
+            chmod(folder.c_str(), 0755);
+    }
 }
 
 } // namespace
@@ -54,7 +60,11 @@ void Tree::file(const QByteArray &relative, std::int64_t size) const
 {
     const std::string p = path(relative);
     makeParents(p);
-    const int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    int fd = open(p.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0)
+        fchmod(fd, 0644);
+    else if (errno == EEXIST)
+        fd = open(p.c_str(), O_WRONLY | O_TRUNC);
     if (fd < 0 || ftruncate(fd, size) != 0)
         throw std::runtime_error("cannot create " + p);
     close(fd);
