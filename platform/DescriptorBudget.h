@@ -14,8 +14,8 @@ public:
     explicit DescriptorBudget(int limit) : m_limit(limit) {}
 
     bool exhausted() const { return m_held.load(std::memory_order_relaxed) >= m_limit; }
-    // Whether a thread may keep one more directory open for another thread to walk: at most half
-    // the budget waits so, leaving the rest to the walks under way.
+    // Whether a thread may hand a directory to another thread to walk: only while the walks hold
+    // under half the budget, so that the thread taking it up finds a descriptor to open it with.
     bool roomToHandOver() const { return m_held.load(std::memory_order_relaxed) < m_limit / 2; }
     // Descriptors the walk's threads hold: while there are any, one that waits for a descriptor
     // gets one once another thread closes what it holds.
