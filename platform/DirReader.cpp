@@ -170,7 +170,8 @@ DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budg
 void DirReader::park()
 {
     keepOnlyUnlisted();
-    m_resume = lseek(m_fd, 0, SEEK_CUR);
+    // A reader handed to another thread is parked before it lists anything: it starts at 0.
+    m_resume = m_read ? lseek(m_fd, 0, SEEK_CUR) : 0;
     close(m_fd);
     m_fd = -1;
     if (m_budget)
@@ -201,7 +202,7 @@ void DirReader::resume(int fd)
     m_error = 0;
     struct stat st;
     if (fd >= 0 && fstat(fd, &st) == 0 && FolderId{st.st_dev, st.st_ino} == m_id && m_resume >= 0
-        && lseek(fd, m_resume, SEEK_SET) == m_resume) {
+        && (m_resume == 0 || lseek(fd, m_resume, SEEK_SET) == m_resume)) {
         m_fd = fd;
         return;
     }
@@ -323,6 +324,7 @@ bool DirReader::next(DirEntry &entry)
                 giveBackBuffer();
                 takeBuffer();
             }
+            m_read = true;
             const ssize_t n = getdents64(m_fd, m_buffer.get(), bufferSize);
             if (n < 0)
                 m_error = failureOf(errno);

@@ -105,6 +105,7 @@ private:
     int m_fd = -1;
     bool m_listable = false;
     bool m_replaced = false;
+    bool m_read = false; // whether listing has moved the descriptor's offset
     int m_error = 0;
     DescriptorBudget *m_budget = nullptr;
     off_t m_resume = 0; // where the listing goes on once a parked reader opens again
