@@ -1,4 +1,5 @@
 #include "LeakCheck.h"
+#include "OtherUser.h"
 #include "Tree.h"
 
 #include <QJsonArray>
@@ -35,8 +36,9 @@ Run report(const QStringList &arguments, const QString &configHome = QString())
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
-// The report as an ordinary user: permissions do not bind root, nor a limit of processes.
-Run reportAsNobody(const QStringList &arguments, rlim_t processes = RLIM_INFINITY)
+// The report as an ordinary user: permissions do not bind root, nor a limit of processes. Runs
+// the copy given, which nobody can reach.
+Run reportAsNobody(const ReachableCopy &copy, const QStringList &arguments, rlim_t processes = RLIM_INFINITY)
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -47,16 +49,25 @@ Run reportAsNobody(const QStringList &arguments, rlim_t processes = RLIM_INFINIT
     if (processes != RLIM_INFINITY)
         withoutLeakCheck(env);
     p.setProcessEnvironment(env);
+    p.setWorkingDirectory(copy.folder());
     p.setChildProcessModifier([processes] {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+        if (!becomeNobody())
             _exit(98);
         const struct rlimit limit = {processes, processes};
         if (processes != RLIM_INFINITY && setrlimit(RLIMIT_NPROC, &limit) != 0)
             _exit(97);
     });
-    p.start(QStringLiteral(DIRWEIGHT_REPORT), arguments);
+    p.start(copy.program(), arguments);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// Why the report cannot run as nobody on the tree at root, for a skip; empty when it can.
+QString whyNotAsNobody(const ReachableCopy &copy, const std::string &root)
+{
+    if (!copy.whyNot().isEmpty())
+        return copy.whyNot();
+    return whyNobodyCannotReach(root, R_OK | X_OK);
 }
 
 // The report allowed to run on one CPU only, the first this process may use, as taskset(1) would.
@@ -251,9 +262,12 @@ private slots:
         for (int i = 0; i < 40; ++i)
             t.file("A/s" + QByteArray::number(i % 7) + "/d" + QByteArray::number(i) + "/f.txt", 1000 + i);
         QCOMPARE(system(("chmod -R a+rX '" + QByteArray::fromStdString(t.root()) + "'").constData()), 0);
+        const ReachableCopy copy(QStringLiteral(DIRWEIGHT_REPORT));
+        if (const QString why = whyNotAsNobody(copy, t.root()); !why.isEmpty())
+            QSKIP(qPrintable(why));
         const QString folder = QString::fromStdString(t.path("A"));
-        const Run one = reportAsNobody({QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--json"), folder});
-        const Run refused = reportAsNobody({QStringLiteral("--jobs"), QStringLiteral("8"), QStringLiteral("--json"), folder},
+        const Run one = reportAsNobody(copy, {QStringLiteral("--jobs"), QStringLiteral("1"), QStringLiteral("--json"), folder});
+        const Run refused = reportAsNobody(copy, {QStringLiteral("--jobs"), QStringLiteral("8"), QStringLiteral("--json"), folder},
                                            static_cast<rlim_t>(processes));
         QCOMPARE(refused.exitCode, 0);
         QCOMPARE(refused.out, one.out);
@@ -485,8 +499,11 @@ private slots:
         const std::string x = t.path("A/S/x");
         QCOMPARE(chmod(t.root().c_str(), 0755), 0);
         QCOMPARE(chmod(x.c_str(), static_cast<mode_t>(mode.toInt(nullptr, 8))), 0);
-        const Run text = reportAsNobody({QString::fromStdString(t.path("A"))});
-        const Run json = reportAsNobody({QStringLiteral("--json"), QString::fromStdString(t.path("A"))});
+        const ReachableCopy copy(QStringLiteral(DIRWEIGHT_REPORT));
+        if (const QString why = whyNotAsNobody(copy, t.root()); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const Run text = reportAsNobody(copy, {QString::fromStdString(t.path("A"))});
+        const Run json = reportAsNobody(copy, {QStringLiteral("--json"), QString::fromStdString(t.path("A"))});
         chmod(x.c_str(), 0755);
         QCOMPARE(text.exitCode, 1);
         QVERIFY(text.out.contains("Total Size: 12.00 Bytes\n"));

@@ -1,6 +1,8 @@
 #include "engine/FilterFile.h"
 #include "engine/FilterList.h"
 
+#include "OtherUser.h"
+
 #include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -99,12 +101,22 @@ private slots:
         } catch (const std::runtime_error &e) {
             QVERIFY(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(blocked)));
         }
-        if (geteuid() == 0)
-            return; // permissions do not bind root
         const QString unreadable = dir.filePath(QStringLiteral("unreadable.txt"));
         writeFilterFile(unreadable, {"A=*"});
-        chmod(QFile::encodeName(unreadable).constData(), 0);
-        QVERIFY_THROWS_EXCEPTION(std::runtime_error, loadFilterFile(unreadable));
+        QCOMPARE(chmod(QFile::encodeName(unreadable).constData(), 0), 0);
+        QCOMPARE(chmod(QFile::encodeName(dir.path()).constData(), 0755), 0);
+        if (const QString why = whyNobodyCannotReach(QFile::encodeName(dir.path()).toStdString(), X_OK); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const QString expected = QStringLiteral("Cannot open file \"%1\". Permission denied").arg(unreadable);
+        const int failed = asNobody([&] {
+            try {
+                loadFilterFile(unreadable);
+                return 1;
+            } catch (const std::runtime_error &e) {
+                return QString::fromUtf8(e.what()) == expected ? 0 : 2;
+            }
+        });
+        QCOMPARE(failed, 0);
     }
 };
 

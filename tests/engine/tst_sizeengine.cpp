@@ -1,4 +1,5 @@
 #include "FreshProcess.h"
+#include "OtherUser.h"
 #include "PrivateMounts.h"
 #include "PumpWith.h"
 #include "Tree.h"
@@ -141,21 +142,6 @@ std::int64_t makeWideTree(const std::string &top, int wide, int branches, int de
     };
     make(top, wide, depth + 1);
     return total;
-}
-
-// Runs work as an ordinary user in a child process: permissions do not bind root. Returns what
-// work returned.
-int asNobody(const std::function<int()> &work)
-{
-    const pid_t child = fork();
-    if (child == 0) {
-        if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
-            _exit(98);
-        _exit(work());
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Runs work on a thread with a stack of the given size, as a small-stack caller would.
