@@ -55,16 +55,19 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        std::fputs("Usage: dirweight [--jobs N] [FOLDER]\n"
-                   "       dirweight --version | --help\n"
-                   "\n"
-                   "Opens a window that shows how FOLDER's size divides among its immediate subfolders,\n"
-                   "one bar each, largest first. Without FOLDER, double click a folder in the tree.\n"
-                   "\n"
-                   "  --jobs N   measure on N threads (default: one per available core)\n"
-                   "  --version  print the version\n"
-                   "  --help     show this help\n",
-                   stdout);
+        const std::string help = "Usage: dirweight [--jobs N] [FOLDER]\n"
+                                 "       dirweight --version | --help\n"
+                                 "\n"
+                                 "Opens a window that shows how FOLDER's size divides among its immediate subfolders,\n"
+                                 "one bar each, largest first. Without FOLDER, double click a folder in the tree.\n"
+                                 "\n"
+                                 "  --jobs N   measure on N threads, from 1 to 1024 (default below)\n"
+                                 "  --version  print the version\n"
+                                 "  --help     show this help\n"
+                                 "\n"
+                                 "By default --jobs is "
+                                 + defaultThreadCountText() + ".\n";
+        std::fputs(help.c_str(), stdout);
         return 0;
     }
     std::vector<std::string> arguments(argv + 1, argv + argc);

@@ -25,25 +25,30 @@ int parseLargest(std::string_view text)
 
 const char *reportUsage()
 {
-    return "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N]\n"
-           "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
-           "       dirweight-report --version | --help\n"
-           "\n"
-           "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
-           "\n"
-           "  --filter NAME        count only files matching the saved filter NAME\n"
-           "  --patterns PATTERNS  count only files matching PATTERNS, e.g. \"*.jpg;*.png\"\n"
-           "  -x, --one-file-system  do not enter folders on another file system than FOLDER's\n"
-           "  --skip PATTERNS      do not enter folders whose names match PATTERNS, e.g. \".git;node_modules\"\n"
-           "  --disk-usage         count allocated disk space instead of apparent sizes\n"
-           "  --links-once         count a file with several hard links once\n"
-           "  --json               print one JSON object instead of text\n"
-           "  --jobs N             walk on N threads (default: one per available core)\n"
-           "  --largest N          list the N largest matching files beneath FOLDER instead\n"
-           "  --version            print the version\n"
-           "  --help               show this help\n"
-           "\n"
-           "Ctrl+C cancels the walk and prints what a cancelled scan shows (exit status 130).\n";
+    static const std::string usage =
+        "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N]\n"
+        "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
+        "       dirweight-report --version | --help\n"
+        "\n"
+        "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
+        "\n"
+        "  --filter NAME        count only files matching the saved filter NAME\n"
+        "  --patterns PATTERNS  count only files matching PATTERNS, e.g. \"*.jpg;*.png\"\n"
+        "  -x, --one-file-system  do not enter folders on another file system than FOLDER's\n"
+        "  --skip PATTERNS      do not enter folders whose names match PATTERNS, e.g. \".git;node_modules\"\n"
+        "  --disk-usage         count allocated disk space instead of apparent sizes\n"
+        "  --links-once         count a file with several hard links once\n"
+        "  --json               print one JSON object instead of text\n"
+        "  --jobs N             walk on N threads, from 1 to 1024 (default below)\n"
+        "  --largest N          list the N largest matching files beneath FOLDER instead\n"
+        "  --version            print the version\n"
+        "  --help               show this help\n"
+        "\n"
+        "By default --jobs is "
+        + defaultThreadCountText()
+        + ".\n"
+        "Ctrl+C cancels the walk and prints what a cancelled scan shows (exit status 130).\n";
+    return usage.c_str();
 }
 
 ReportOptions parseReportOptions(int argc, char **argv)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <string>
 #include <string_view>
 
 // The number of a "--jobs N" option: a whole number from 1 to 1024. Throws std::invalid_argument
@@ -9,3 +10,7 @@ int ParseThreadCount(std::string_view text);
 // The threads a walk uses unless told otherwise: 1 on a single core, else four per core the
 // process may run on, no more than 16 unless there are more cores than that.
 int defaultThreadCount();
+
+// What defaultThreadCount() chooses, in words: the help of both programs prints it, and the
+// README and the manual pages say the same.
+std::string defaultThreadCountText();
