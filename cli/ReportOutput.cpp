@@ -65,6 +65,15 @@ void addUnreadable(QJsonObject &object, const Unreadable &unreadable, bool withP
     object.insert(QStringLiteral("unreadablePaths"), paths);
 }
 
+// The title's filter line with the filter's name as its bytes.
+std::string filterLine(const ReportHeader &header, const QString &line)
+{
+    const QString shown = QStringLiteral("Filter: ") + header.filterName;
+    if (!line.startsWith(shown))
+        return line.toStdString();
+    return "Filter: " + header.filterNameBytes + line.mid(shown.size()).toStdString();
+}
+
 } // namespace
 
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
@@ -92,6 +101,8 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
         {QStringLiteral("options"), optionsJson(header.options)},
     };
     addBytesUnlessText(report, QStringLiteral("pathHex"), header.path);
+    addBytesUnlessText(report, QStringLiteral("filterHex"), header.filterNameBytes);
+    addBytesUnlessText(report, QStringLiteral("patternsHex"), header.patterns);
     addUnreadable(report, result.unreadable, true);
     return QJsonDocument(report).toJson(QJsonDocument::Indented);
 }
@@ -112,8 +123,10 @@ QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool
     // Names are escaped from their bytes, not from the decoded labels, so that a byte that is
     // not UTF-8 shows as itself rather than as a replacement character.
     std::string text;
-    for (qsizetype i = 0; i < result.title.size(); ++i)
-        text += escapedForTerminal(i == 0 ? header.path : result.title[i].toStdString()) + '\n';
+    for (qsizetype i = 0; i < result.title.size(); ++i) {
+        const std::string line = i == 0 ? header.path : i == 1 ? filterLine(header, result.title[i]) : result.title[i].toStdString();
+        text += escapedForTerminal(line) + '\n';
+    }
     double maxValue = 0;
     for (const ScanBar &bar : result.bars)
         maxValue = std::max(maxValue, bar.value);

@@ -13,10 +13,12 @@ struct ReportHeader {
     QString filterName;
     std::string patterns;
     MeasureOptions options;
+    std::string filterNameBytes; // the bytes filterName was decoded from
 };
 
-// The scan as one JSON object; bars in display order, and the measuring options in effect. A path
-// that is not UTF-8 also comes as its bytes in hexadecimal ("pathHex", and "dataHex" in a bar).
+// The scan as one JSON object; bars in display order, and the measuring options in effect. A path,
+// filter name or pattern string that is not UTF-8 also comes as its bytes in hexadecimal
+// ("pathHex", "filterHex", "patternsHex", and "dataHex" in a bar).
 // "unreadable" counts what could not be read, at the top and on each bar; "unreadablePaths" names
 // the first of them (on a bar only when it has any), each with its reason.
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result);

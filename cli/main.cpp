@@ -30,22 +30,39 @@ extern "C" void cancelOnInterrupt(int)
     g_engine->requestCancel();
 }
 
+// A --filter that names no saved filter. The message keeps the names' bytes, NUL included, which
+// what() would cut short.
+class UnknownFilter : public std::invalid_argument {
+public:
+    explicit UnknownFilter(const std::string &message)
+        : std::invalid_argument(message)
+        , m_message(message)
+    {
+    }
+    const std::string &message() const { return m_message; }
+
+private:
+    std::string m_message;
+};
+
 ActiveFilter chooseFilter(const ReportOptions &options)
 {
     if (options.patterns)
-        return {QString::fromUtf8(options.patterns->c_str()), *options.patterns};
+        return {QString::fromUtf8(options.patterns->c_str()), *options.patterns, *options.patterns};
     if (!options.filterName)
         return filterAtPosition({}, 0);
     const FilterEntries entries = loadFilterFile(filterFilePath());
-    const int found = findFilter(entries, *options.filterName);
+    // An entry without a name cannot be chosen: the menu shows it blank and no name finds it.
+    const std::string &wanted = *options.filterName;
+    const int found = wanted.empty() ? -1 : findFilter(entries, wanted);
     if (found < 0) {
-        QStringList names;
-        for (const std::string &entry : entries)
-            names << filterNameText(entry);
-        throw std::invalid_argument(QStringLiteral("no saved filter is named \"%1\"; the saved filters are: %2")
-                                        .arg(QString::fromStdString(*options.filterName),
-                                             names.isEmpty() ? QStringLiteral("(none)") : names.join(QStringLiteral(", ")))
-                                        .toStdString());
+        std::string names;
+        for (const std::string &entry : entries) {
+            if (!FilterName(entry).empty())
+                names.append(names.empty() ? "" : ", ").append(FilterName(entry));
+        }
+        const std::string asked = wanted.empty() ? "--filter needs a name" : "no saved filter is named \"" + wanted + "\"";
+        throw UnknownFilter(asked + "; the saved filters are: " + (names.empty() ? "(none)" : names));
     }
     return filterAtPosition(entries, found + 1);
 }
@@ -68,15 +85,16 @@ bool writeOut(const char *data, std::size_t size)
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setApplicationName(QStringLiteral("dirweight"));
-    platform::raiseOpenFileLimit();
-
-    // With no standard output, the first file opened would take its place and be written to.
+    // With no standard output, the first descriptor opened would take its place and be written
+    // to; the application opens one for its event loop at once.
     if (fcntl(STDOUT_FILENO, F_GETFD) == -1) {
         complain("standard output is closed");
         return 1;
     }
+    QCoreApplication app(argc, argv);
+    QCoreApplication::setApplicationName(QStringLiteral("dirweight"));
+    platform::raiseOpenFileLimit();
+
     ReportOptions options;
     try {
         options = parseReportOptions(argc, argv);
@@ -106,6 +124,9 @@ int main(int argc, char **argv)
     ActiveFilter filter;
     try {
         filter = chooseFilter(options);
+    } catch (const UnknownFilter &e) {
+        complain(e.message());
+        return 2;
     } catch (const std::exception &e) {
         complain(e.what());
         return 2;
@@ -142,7 +163,7 @@ int main(int argc, char **argv)
     if (engine.fellBackToOneThread())
         complain("no other thread could be started; measured on one");
 
-    const ReportHeader header{folder, filter.name, filter.patterns, options.measure};
+    const ReportHeader header{folder, filter.name, filter.patterns, options.measure, filter.nameBytes};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;

@@ -36,6 +36,15 @@ Run report(const QStringList &arguments, const QString &configHome = QString())
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
+// The filter file in the configuration folder config.
+void saveFilters(const QTemporaryDir &config, const QByteArray &text)
+{
+    QDir().mkpath(config.filePath(QStringLiteral("dirweight")));
+    QFile filters(config.filePath(QStringLiteral("dirweight/DirweightFilters.txt")));
+    QVERIFY(filters.open(QIODevice::WriteOnly));
+    QCOMPARE(filters.write(text), text.size());
+}
+
 // The report as an ordinary user: permissions do not bind root, nor a limit of processes. Runs
 // the copy given, which nobody can reach.
 Run reportAsNobody(const ReachableCopy &copy, const QStringList &arguments, rlim_t processes = RLIM_INFINITY)
@@ -107,11 +116,7 @@ private slots:
         t.file("A/small/z.txt", 10);
         t.file("A/loose.jpg", 1);
         QTemporaryDir config;
-        QDir().mkpath(config.filePath(QStringLiteral("dirweight")));
-        QFile filters(config.filePath(QStringLiteral("dirweight/DirweightFilters.txt")));
-        QVERIFY(filters.open(QIODevice::WriteOnly));
-        filters.write("Images=*.jpg; *.png\r\nDocs=*.txt\r\n");
-        filters.close();
+        saveFilters(config, "Images=*.jpg; *.png\r\nDocs=*.txt\r\n");
 
         const Run run = report({QStringLiteral("--json"), QStringLiteral("--filter"), QStringLiteral("IMAGES"),
                                 QString::fromStdString(t.path("A"))}, config.path());
@@ -408,16 +413,21 @@ private slots:
     {
         QTest::addColumn<QString>("redirect");
         QTest::addColumn<QStringList>("arguments");
-        QTest::newRow("text to a full disk") << ">/dev/full" << QStringList{};
-        QTest::newRow("JSON to a full disk") << ">/dev/full" << QStringList{"--json"};
-        QTest::newRow("help to a full disk") << ">/dev/full" << QStringList{"--help"};
-        QTest::newRow("closed output") << ">&-" << QStringList{};
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray full("dirweight-report: cannot write the output: No space left on device\n");
+        const QByteArray closed("dirweight-report: standard output is closed\n");
+        QTest::newRow("text to a full disk") << ">/dev/full" << QStringList{} << full;
+        QTest::newRow("JSON to a full disk") << ">/dev/full" << QStringList{"--json"} << full;
+        QTest::newRow("help to a full disk") << ">/dev/full" << QStringList{"--help"} << full;
+        QTest::newRow("closed output") << ">&-" << QStringList{} << closed;
+        QTest::newRow("help to a closed output") << ">&-" << QStringList{"--help"} << closed;
     }
 
     void writeFailuresAreReported()
     {
         QFETCH(QString, redirect);
         QFETCH(QStringList, arguments);
+        QFETCH(QByteArray, err);
         Tree t;
         t.file("A/sub/f", 5);
         QProcess p;
@@ -427,7 +437,7 @@ private slots:
         QVERIFY(p.waitForFinished(60000));
         QCOMPARE(p.exitStatus(), QProcess::NormalExit);
         QCOMPARE(p.exitCode(), 1);
-        QVERIFY(p.readAllStandardError().startsWith("dirweight-report: "));
+        QCOMPARE(p.readAllStandardError(), err);
     }
 
     void jsonCarriesTheBytesOfPathsThatAreNotUtf8()
@@ -519,6 +529,78 @@ private slots:
             const bool s = bar.toObject().value("data").toString().endsWith(QStringLiteral("/S"));
             QCOMPARE(bar.toObject().value("unreadable").toInteger(), s ? 1 : 0);
         }
+    }
+
+    // A filter's name and patterns that are not UTF-8 keep their bytes: a hex twin in the JSON,
+    // escapes in the text's title. The shell hands the report arguments that are not text.
+    void filterBytesAreKept_data()
+    {
+        QTest::addColumn<QString>("choice"); // shell words
+        QTest::addColumn<QString>("filterHex");
+        QTest::addColumn<QString>("patternsHex");
+        QTest::addColumn<QByteArray>("titleLine");
+        QTest::newRow("patterns") << "--patterns \"$(printf '\\377*')\"" << "ff2a" << "ff2a" << QByteArray("Filter: \\xff*");
+        QTest::newRow("saved filter") << "--filter \"$(printf 'Bin\\377')\"" << "42696eff" << "2a2e62ff"
+                                      << QByteArray("Filter: Bin\\xff");
+        QTest::newRow("text") << "--patterns '*.b'" << "" << "" << QByteArray("Filter: *.b");
+    }
+
+    void filterBytesAreKept()
+    {
+        QFETCH(QString, choice);
+        QFETCH(QString, filterHex);
+        QFETCH(QString, patternsHex);
+        QFETCH(QByteArray, titleLine);
+        Tree t;
+        t.file("A/sub/x.b", 5);
+        QTemporaryDir config;
+        saveFilters(config, "Bin\xff=*.b\xff\r\n");
+        auto run = [&](const QString &format) {
+            QProcess p;
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());
+            p.setProcessEnvironment(env);
+            p.start(QStringLiteral("sh"), {QStringLiteral("-c"), "exec \"$0\" " + format + " " + choice + " \"$1\"",
+                                           QStringLiteral(DIRWEIGHT_REPORT), QString::fromStdString(t.path("A"))});
+            p.waitForFinished(60000);
+            return p.readAllStandardOutput();
+        };
+        const QJsonObject o = QJsonDocument::fromJson(run(QStringLiteral("--json"))).object();
+        QCOMPARE(o.value("filterHex").toString(), filterHex);
+        QCOMPARE(o.value("patternsHex").toString(), patternsHex);
+        QCOMPARE(o.contains("patternsHex"), !patternsHex.isEmpty());
+        QCOMPARE(run(QString()).split('\n').value(1), titleLine);
+    }
+
+    // A --filter that chooses nothing is bad input, and the message names every saved filter
+    // that can be chosen, with its bytes escaped.
+    void unknownFilterNamesTheSavedOnes_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QByteArray>("err");
+        const QByteArray saved("NoName\r\n=*.x\r\nA\0B=*.a\r\nDocs=*.txt\r\n", 35);
+        QTest::newRow("empty name") << saved << "" << QByteArray("dirweight-report: --filter needs a name; the saved filters are: A\\x00B, Docs\n");
+        QTest::newRow("a name no filter has") << saved << "Music"
+                                              << QByteArray("dirweight-report: no saved filter is named \"Music\"; the saved "
+                                                            "filters are: A\\x00B, Docs\n");
+        QTest::newRow("no filters") << QByteArray() << "Music"
+                                    << QByteArray("dirweight-report: no saved filter is named \"Music\"; the saved filters are: (none)\n");
+    }
+
+    void unknownFilterNamesTheSavedOnes()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, name);
+        QFETCH(QByteArray, err);
+        Tree t;
+        t.file("A/f.x", 5);
+        QTemporaryDir config;
+        saveFilters(config, file);
+        const Run run = report({QStringLiteral("--filter"), name, QString::fromStdString(t.path("A"))}, config.path());
+        QCOMPARE(run.exitCode, 2);
+        QCOMPARE(run.err, err);
+        QVERIFY(run.out.isEmpty());
     }
 
     void failures_data()
