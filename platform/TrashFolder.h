@@ -1,0 +1,30 @@
+#pragma once
+
+#include "platform/Descriptor.h"
+
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+struct OpenedFolder;
+
+// A trash (freedesktop.org Trash specification 1.0), open by descriptor.
+struct TrashFolder {
+    Descriptor files;
+    Descriptor info;
+    std::string path;       // where it lies, for messages
+    std::size_t baseLength; // the bytes of an item's path left out of its restore information
+};
+
+// The trash for an item of the folder parent, whose path is parentPath, on parent's device: the
+// home trash when it lies there, else $topdir/.Trash/$uid when .Trash is a sticky folder and not
+// a link, else $topdir/.Trash-$uid. Missing folders are made, mode 700. Throws TrashRefusal
+// when no trash can be had.
+TrashFolder trashFor(const OpenedFolder &parent, std::string_view parentPath);
+
+// $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when that is unset, empty or not absolute;
+// empty when there is no home folder.
+std::string homeTrashPath();
+
+} // namespace platform

@@ -1,0 +1,17 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace platform {
+
+// Why an item was not moved to the trash; nothing was moved or written when it is thrown.
+class TrashRefusal : public std::runtime_error {
+public:
+    explicit TrashRefusal(const std::string &reason) : std::runtime_error(reason) {}
+};
+
+// The system's text for an errno value.
+std::string systemReason(int error);
+
+} // namespace platform

@@ -1,0 +1,337 @@
+#include "PrivateMounts.h"
+#include "Tree.h"
+#include "platform/Trash.h"
+#include "platform/TrashFolder.h"
+
+#include <QTest>
+
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <dirent.h>
+#include <fcntl.h>
+#include <fstream>
+#include <sstream>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The tree's root as the kernel sees it: a link in the temporary folder's path would make
+// every item unreachable by a walk that follows none.
+std::string realRoot(const Tree &t)
+{
+    char real[PATH_MAX];
+    return realpath(t.root().c_str(), real) ? real : t.root();
+}
+
+bool exists(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0;
+}
+
+platform::FolderId idOf(const std::string &path)
+{
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0)
+        return {};
+    return {st.st_dev, st.st_ino};
+}
+
+// The names in folder; none when it is missing.
+int entriesIn(const std::string &folder)
+{
+    DIR *dir = opendir(folder.c_str());
+    if (!dir)
+        return 0;
+    int count = 0;
+    while (const dirent *entry = readdir(dir))
+        count += std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0;
+    closedir(dir);
+    return count;
+}
+
+int trashedIn(const std::string &trash)
+{
+    return entriesIn(trash + "/files") + entriesIn(trash + "/info");
+}
+
+std::string readAll(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+// The Path of a .trashinfo, decoded to bytes.
+std::string restorePath(const std::string &info)
+{
+    const std::string text = readAll(info);
+    const std::size_t begin = text.find("\nPath=");
+    if (!text.starts_with("[Trash Info]\n") || begin == std::string::npos
+        || text.find("\nDeletionDate=") == std::string::npos)
+        return {};
+    const std::size_t end = text.find('\n', begin + 1);
+    return QByteArray::fromPercentEncoding(QByteArray::fromStdString(text.substr(begin + 6, end - begin - 6)))
+        .toStdString();
+}
+
+mode_t modeOf(const std::string &path)
+{
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 ? st.st_mode & 07777 : 0;
+}
+
+// A folder on a small file system of its own, for the length of work, in a child with a mount
+// namespace of its own: -1 when none can be had.
+int onSmallDisk(const std::string &disk, const std::function<int()> &work)
+{
+    return inPrivateMounts([&] {
+        if (mount("tmpfs", disk.c_str(), "tmpfs", 0, "size=256k") != 0)
+            return 77;
+        return work();
+    });
+}
+
+// Fills the file system that holds folder to its last byte.
+void fill(const std::string &folder)
+{
+    const int fd = open((folder + "/filler").c_str(), O_WRONLY | O_CREAT, 0600);
+    static const char block[4096] = {};
+    while (write(fd, block, sizeof block) > 0) {}
+    while (write(fd, block, 1) > 0) {}
+    close(fd);
+}
+
+} // namespace
+
+class TestTrash : public QObject {
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        m_tree = std::make_unique<Tree>();
+        m_root = realRoot(*m_tree);
+        m_data = m_root + "/data";
+        qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_data));
+    }
+
+    void cleanup()
+    {
+        qunsetenv("XDG_DATA_HOME");
+        m_tree.reset();
+    }
+
+    void homeTrashTakesAnyItem_data()
+    {
+        QTest::addColumn<QByteArray>("name");
+        QTest::addColumn<bool>("folder");
+        QTest::addColumn<bool>("dataFolderMissing");
+        QTest::newRow("file") << QByteArray("report.txt") << false << false;
+        QTest::newRow("folder with its contents") << QByteArray("photos") << true << false;
+        QTest::newRow("no data folder yet") << QByteArray("report.txt") << false << true;
+        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9-\xFF\xFE") << true << false;
+        QTest::newRow("blank, percent and line break") << QByteArray("50% off\nnow") << false << false;
+    }
+
+    void homeTrashTakesAnyItem()
+    {
+        QFETCH(QByteArray, name);
+        QFETCH(bool, folder);
+        QFETCH(bool, dataFolderMissing);
+        if (!dataFolderMissing)
+            m_tree->folder("data");
+        if (folder)
+            m_tree->file("home/" + name + "/inside.bin", 10);
+        else
+            m_tree->file("home/" + name, 10);
+        const std::string item = m_root + "/home/" + name.toStdString();
+        const platform::FolderId id = idOf(item);
+
+        const platform::TrashedItem trashed = platform::moveToTrash(platform::measuredNow(item));
+
+        const std::string trash = m_data + "/Trash";
+        QCOMPARE(trashed.file, trash + "/files/" + name.toStdString());
+        QCOMPARE(trashed.info, trash + "/info/" + name.toStdString() + ".trashinfo");
+        QVERIFY(!exists(item));
+        // The same inode: moved, not copied.
+        QVERIFY(idOf(trashed.file) == id);
+        QCOMPARE(restorePath(trashed.info), item);
+        if (dataFolderMissing) {
+            QCOMPARE(modeOf(m_data), mode_t(0700));
+            QCOMPARE(modeOf(trash), mode_t(0700));
+        }
+    }
+
+    void nameAlreadyInTrash()
+    {
+        m_tree->file("one/a.txt", 1);
+        m_tree->file("two/a.txt", 2);
+        const std::string first = m_root + "/one/a.txt";
+        const std::string second = m_root + "/two/a.txt";
+        platform::moveToTrash(platform::measuredNow(first));
+        const platform::TrashedItem trashed = platform::moveToTrash(platform::measuredNow(second));
+        QCOMPARE(trashed.file, m_data + "/Trash/files/a.txt.2");
+        QCOMPARE(restorePath(trashed.info), second);
+        QCOMPARE(restorePath(m_data + "/Trash/info/a.txt.trashinfo"), first);
+        QCOMPARE(readAll(m_data + "/Trash/files/a.txt").size(), 1u);
+    }
+
+    void changedSinceMeasured_data()
+    {
+        QTest::addColumn<QString>("change");
+        QTest::newRow("parent swapped for a link") << QStringLiteral("parent");
+        QTest::newRow("item swapped for a link") << QStringLiteral("link");
+        QTest::newRow("item swapped for another folder of the same name") << QStringLiteral("folder");
+        QTest::newRow("item gone") << QStringLiteral("gone");
+    }
+
+    // Whatever stands at the measured path now, nothing moves anywhere.
+    void changedSinceMeasured()
+    {
+        QFETCH(QString, change);
+        m_tree->file("top/parent/item/measured.bin", 10);
+        m_tree->file("elsewhere/parent/item/other.bin", 20);
+        const std::string parent = m_root + "/top/parent";
+        const std::string item = parent + "/item";
+        const platform::MeasuredItem measured = platform::measuredNow(item);
+        if (change == "parent") {
+            QCOMPARE(rename(parent.c_str(), (parent + "-old").c_str()), 0);
+            QCOMPARE(symlink((m_root + "/elsewhere/parent").c_str(), parent.c_str()), 0);
+        } else if (change == "link") {
+            QCOMPARE(rename(item.c_str(), (item + "-old").c_str()), 0);
+            QCOMPARE(symlink((m_root + "/elsewhere/parent/item").c_str(), item.c_str()), 0);
+        } else if (change == "folder") {
+            QCOMPARE(rename(item.c_str(), (item + "-old").c_str()), 0);
+            QCOMPARE(rename((m_root + "/elsewhere/parent/item").c_str(), item.c_str()), 0);
+        } else {
+            QCOMPARE(rename(item.c_str(), (item + "-old").c_str()), 0);
+        }
+
+        try {
+            platform::moveToTrash(measured);
+            QFAIL("moved although it changed");
+        } catch (const platform::TrashRefusal &refusal) {
+            QVERIFY2(std::string(refusal.what()).starts_with("it changed since it was measured"), refusal.what());
+        }
+        QCOMPARE(trashedIn(m_data + "/Trash"), 0);
+        const bool movedAside = change != "parent";
+        QVERIFY(exists((movedAside ? item + "-old" : parent + "-old/item") + "/measured.bin"));
+        if (change != "folder")
+            QVERIFY(exists(m_root + "/elsewhere/parent/item/other.bin"));
+        else
+            QVERIFY(exists(item + "/other.bin"));
+    }
+
+    void readOnlyParent()
+    {
+        if (geteuid() == 0)
+            QSKIP("root writes into a read-only folder");
+        m_tree->file("locked/item.bin", 10);
+        const std::string locked = m_root + "/locked";
+        const platform::MeasuredItem measured = platform::measuredNow(locked + "/item.bin");
+        QCOMPARE(chmod(locked.c_str(), 0555), 0);
+        QString reason;
+        try {
+            platform::moveToTrash(measured);
+        } catch (const platform::TrashRefusal &refusal) {
+            reason = QString::fromUtf8(refusal.what());
+        }
+        chmod(locked.c_str(), 0755);
+        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+        QVERIFY(exists(locked + "/item.bin"));
+        QCOMPARE(trashedIn(m_data + "/Trash"), 0);
+    }
+
+    void otherDevice_data()
+    {
+        QTest::addColumn<QString>("shared");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("no .Trash there") << QString() << QStringLiteral(".Trash-%1");
+        QTest::newRow("sticky .Trash") << QStringLiteral("sticky") << QStringLiteral(".Trash/%1");
+        QTest::newRow(".Trash not sticky") << QStringLiteral("plain") << QStringLiteral(".Trash-%1");
+        QTest::newRow(".Trash a link to a sticky folder") << QStringLiteral("link") << QStringLiteral(".Trash-%1");
+    }
+
+    // The item's own file system holds its trash; the home trash stays untouched.
+    void otherDevice()
+    {
+        QFETCH(QString, shared);
+        QFETCH(QString, expected);
+        m_tree->folder("disk");
+        m_tree->folder("data");
+        const std::string disk = m_root + "/disk";
+        const std::string home = m_data + "/Trash";
+        const int failed = onSmallDisk(disk, [&] {
+            const std::string item = disk + "/sub/item";
+            if (mkdir((disk + "/sub").c_str(), 0755) != 0 || mkdir(item.c_str(), 0755) != 0)
+                return 2;
+            const std::string sticky = shared == "link" ? disk + "/real-trash" : disk + "/.Trash";
+            if (!shared.isEmpty() && (mkdir(sticky.c_str(), 0777) != 0
+                                      || chmod(sticky.c_str(), shared == "plain" ? 0777 : 01777) != 0))
+                return 3;
+            if (shared == "link" && symlink(sticky.c_str(), (disk + "/.Trash").c_str()) != 0)
+                return 4;
+            const platform::FolderId id = idOf(item);
+            try {
+                const platform::TrashedItem trashed = platform::moveToTrash(platform::measuredNow(item));
+                const std::string trash = disk + "/" + expected.arg(getuid()).toStdString();
+                if (trashed.file != trash + "/files/item" || !(idOf(trashed.file) == id))
+                    return 5;
+                // Relative to the file system's top, so it holds wherever that is mounted.
+                if (restorePath(trashed.info) != "sub/item" || modeOf(trash) != 0700)
+                    return 6;
+            } catch (const platform::TrashRefusal &refusal) {
+                std::fprintf(stderr, "refused: %s\n", refusal.what());
+                return 7;
+            }
+            return exists(home) || exists(disk + "/sub/item") ? 8 : 0;
+        });
+        if (failed < 0)
+            QSKIP("no mount namespace here");
+        QCOMPARE(failed, 0);
+    }
+
+    // Without room for its restore information, the item stays where it is.
+    void fullFileSystem()
+    {
+        m_tree->folder("disk");
+        m_tree->folder("data");
+        const std::string disk = m_root + "/disk";
+        const int failed = onSmallDisk(disk, [&] {
+            const std::string item = disk + "/item.bin";
+            close(open(item.c_str(), O_WRONLY | O_CREAT, 0644));
+            const platform::MeasuredItem measured = platform::measuredNow(item);
+            fill(disk);
+            try {
+                platform::moveToTrash(measured);
+                return 1;
+            } catch (const platform::TrashRefusal &refusal) {
+                const std::string expected = "its restore information cannot be written: " + platform::systemReason(ENOSPC);
+                if (refusal.what() != expected) {
+                    std::fprintf(stderr, "refused: %s\n", refusal.what());
+                    return 2;
+                }
+            }
+            const std::string trash = disk + "/.Trash-" + std::to_string(getuid());
+            return exists(item) && trashedIn(trash) == 0 ? 0 : 3;
+        });
+        if (failed < 0)
+            QSKIP("no mount namespace here");
+        QCOMPARE(failed, 0);
+    }
+
+private:
+    std::unique_ptr<Tree> m_tree;
+    std::string m_root;
+    std::string m_data;
+};
+
+QTEST_GUILESS_MAIN(TestTrash)
+#include "tst_trash.moc"
