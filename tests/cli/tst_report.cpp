@@ -10,9 +10,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
+#include <pty.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -529,6 +532,47 @@ private slots:
             const bool s = bar.toObject().value("data").toString().endsWith(QStringLiteral("/S"));
             QCOMPARE(bar.toObject().value("unreadable").toInteger(), s ? 1 : 0);
         }
+    }
+
+    // Ctrl+C while the report walks: it prints what a cancelled scan shows and exits with 130.
+    void interruptCancelsTheWalk()
+    {
+        Tree t;
+        // Progress lines for so many subfolders fill the terminal's buffer: the report then waits
+        // mid-walk for them to be read, and the test reads them only after the interrupt.
+        for (int i = 0; i < 2000; ++i)
+            t.folder("A/" + QByteArray(150, 'x') + QByteArray::number(i));
+        const std::string folder = t.path("A");
+        int terminal = -1;
+        int terminalSide = -1;
+        int out[2];
+        QCOMPARE(openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr), 0);
+        QCOMPARE(pipe(out), 0);
+        const pid_t child = fork();
+        if (child == 0) {
+            dup2(out[1], STDOUT_FILENO);
+            dup2(terminalSide, STDERR_FILENO);
+            execl(DIRWEIGHT_REPORT, DIRWEIGHT_REPORT, folder.c_str(), static_cast<char *>(nullptr));
+            _exit(127);
+        }
+        close(out[1]);
+        close(terminalSide);
+        // The first progress line: the walk has begun, and Ctrl+C is taken as a cancel.
+        char buffer[4096];
+        QVERIFY(read(terminal, buffer, sizeof buffer) > 0);
+        QCOMPARE(kill(child, SIGINT), 0);
+        while (read(terminal, buffer, sizeof buffer) > 0) {
+        }
+        QByteArray printed;
+        for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+            printed.append(buffer, got);
+        close(terminal);
+        close(out[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 130);
+        QVERIFY2(printed.endsWith("\nCancelled\n"), printed.constData());
     }
 
     // A filter's name and patterns that are not UTF-8 keep their bytes: a hex twin in the JSON,
