@@ -74,6 +74,21 @@ Run reportAsNobody(const ReachableCopy &copy, const QStringList &arguments, rlim
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
 }
 
+// The report on folder in a child process with the descriptors given as its standard output and
+// error, and SIGPIPE as given (SIG_DFL or SIG_IGN).
+pid_t startReport(const std::string &folder, int out, int err, sighandler_t pipeSignal)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGPIPE, pipeSignal);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        execl(DIRWEIGHT_REPORT, DIRWEIGHT_REPORT, folder.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return child;
+}
+
 // Why the report cannot run as nobody on the tree at root, for a skip; empty when it can.
 QString whyNotAsNobody(const ReachableCopy &copy, const std::string &root)
 {
@@ -548,13 +563,7 @@ private slots:
         int out[2];
         QCOMPARE(openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr), 0);
         QCOMPARE(pipe(out), 0);
-        const pid_t child = fork();
-        if (child == 0) {
-            dup2(out[1], STDOUT_FILENO);
-            dup2(terminalSide, STDERR_FILENO);
-            execl(DIRWEIGHT_REPORT, DIRWEIGHT_REPORT, folder.c_str(), static_cast<char *>(nullptr));
-            _exit(127);
-        }
+        const pid_t child = startReport(folder, out[1], terminalSide, SIG_DFL);
         close(out[1]);
         close(terminalSide);
         // The first progress line: the walk has begun, and Ctrl+C is taken as a cancel.
@@ -573,6 +582,46 @@ private slots:
         QVERIFY(WIFEXITED(status));
         QCOMPARE(WEXITSTATUS(status), 130);
         QVERIFY2(printed.endsWith("\nCancelled\n"), printed.constData());
+    }
+
+    // A reader that went before the output was written ends the report by SIGPIPE, as it ends du,
+    // unless the signal is ignored: then the report says it cannot write and fails.
+    void readerGoneEarly_data()
+    {
+        QTest::addColumn<bool>("ignored");
+        QTest::newRow("SIGPIPE as it comes") << false;
+        QTest::newRow("SIGPIPE ignored") << true;
+    }
+
+    void readerGoneEarly()
+    {
+        QFETCH(bool, ignored);
+        Tree t;
+        t.file("A/sub/f", 5);
+        int out[2];
+        int err[2];
+        QCOMPARE(pipe(out), 0);
+        QCOMPARE(pipe(err), 0);
+        close(out[0]);
+        const pid_t child = startReport(t.path("A"), out[1], err[1], ignored ? SIG_IGN : SIG_DFL);
+        close(out[1]);
+        close(err[1]);
+        QByteArray said;
+        char buffer[4096];
+        for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, got);
+        close(err[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        if (ignored) {
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 1);
+            QCOMPARE(said, QByteArray("dirweight-report: cannot write the output: Broken pipe\n"));
+        } else {
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), SIGPIPE);
+            QCOMPARE(said, QByteArray());
+        }
     }
 
     // A filter's name and patterns that are not UTF-8 keep their bytes: a hex twin in the JSON,
