@@ -1,5 +1,6 @@
 #include "engine/FilterFile.h"
 
+#include "engine/FilterBackups.h"
 #include "platform/AtomicFile.h"
 #include "platform/FolderLock.h"
 #include "platform/RegularFile.h"
@@ -9,36 +10,6 @@
 #include <QStandardPaths>
 
 #include <stdexcept>
-
-namespace {
-
-QString backupPath(const QString &path, int number)
-{
-    return path + QLatin1Char('~') + (number == 1 ? QString() : QString::number(number));
-}
-
-// Numbered backups rather than a merge: each is exactly a list someone saved, so nothing is
-// guessed about which of two versions deleted or renamed an entry, and none is lost.
-void keepBackup(const QString &path, const QByteArray &content)
-{
-    for (int number = 1;; ++number) {
-        const QString backup = backupPath(path, number);
-        std::optional<QByteArray> kept;
-        try {
-            kept = platform::readRegularFile(backup, kFilterFileMaxSize);
-        } catch (const std::runtime_error &) {
-            continue; // something else by that name, never written over
-        }
-        if (kept == content)
-            return;
-        if (!kept) {
-            platform::writeFileAtomically(backup, content);
-            return;
-        }
-    }
-}
-
-} // namespace
 
 QString filterFilePath()
 {
@@ -85,7 +56,7 @@ void saveFilterFile(FilterFileSnapshot &snapshot, const FilterEntries &entries)
     const std::optional<QByteArray> onDisk = platform::readRegularFile(snapshot.path, kFilterFileMaxSize);
     if (onDisk != text) {
         if (onDisk && onDisk != snapshot.content)
-            keepBackup(snapshot.path, *onDisk);
+            keepFilterBackup(snapshot.path, *onDisk);
         platform::writeFileAtomically(snapshot.path, text);
     }
     snapshot.content = text;

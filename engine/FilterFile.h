@@ -35,10 +35,8 @@ FilterFileSnapshot readFilterFile(const QString &path);
 
 // Writes entries when they differ from the snapshot's, and then makes the snapshot theirs.
 // When the file on disk also changed since it was read (another window saved, or an editor),
-// that version is kept as a backup beside it: "<path>~", or when that holds another version
-// already, the first free "<path>~2", "<path>~3", ...; a version already kept is not kept twice,
-// and no backup is ever written over. Saves of several windows take turns, so none reads the
-// file while another replaces it. Throws "Cannot create file ..." and leaves the file as it was
-// when it cannot be written, also when it could not be read: an unread file is never written
-// over.
+// that version is kept as a backup beside it first (see FilterBackups.h). Saves of several
+// windows take turns, so none reads the file while another replaces it. Throws "Cannot create
+// file ..." and leaves the file as it was when it cannot be written, when its backup cannot be
+// made, and when it could not be read: an unread file is never written over.
 void saveFilterFile(FilterFileSnapshot &snapshot, const FilterEntries &entries);

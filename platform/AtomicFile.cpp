@@ -1,11 +1,13 @@
 #include "platform/AtomicFile.h"
 
+#include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstring>
 #include <stdexcept>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace platform {
@@ -26,6 +28,36 @@ void writeFileAtomically(const QString &path, const QByteArray &content)
         refuse(QString::fromLocal8Bit(std::strerror(errno)));
     if (!file.commit())
         refuse(file.errorString());
+}
+
+void writeNewFile(const QString &path, const QByteArray &content)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const int fd = ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    const auto refuse = [&](int error) {
+        throw std::runtime_error(QStringLiteral("Cannot create file \"%1\". %2")
+                                     .arg(path, QString::fromLocal8Bit(std::strerror(error)))
+                                     .toStdString());
+    };
+    if (fd < 0)
+        refuse(errno);
+    int error = 0;
+    for (qsizetype written = 0; written < content.size() && error == 0;) {
+        const ssize_t done = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
+        if (done > 0)
+            written += done;
+        else if (done == 0 || errno != EINTR)
+            error = done == 0 ? ENOSPC : errno;
+    }
+    if (error == 0 && ::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0) {
+        // Made by this call, so removing it takes nothing from anyone.
+        ::unlink(name.constData());
+        refuse(error);
+    }
 }
 
 } // namespace platform

@@ -11,4 +11,9 @@ namespace platform {
 // a full disk included, leaves no temporary file behind.
 void writeFileAtomically(const QString &path, const QByteArray &content);
 
+// Creates the file at path with content, on the disk when this returns, or throws
+// std::runtime_error "Cannot create file "<path>". <reason>" and leaves nothing at path. Never
+// replaces what is there already, whatever it is.
+void writeNewFile(const QString &path, const QByteArray &content);
+
 } // namespace platform

@@ -1,4 +1,5 @@
 #include "WindowFixture.h"
+#include "engine/FilterBackups.h"
 
 #include <QDir>
 #include <QFile>
@@ -84,7 +85,7 @@ private slots:
         w->FFilters.push_back("E=5");
         QVERIFY(w->close());
         QCOMPARE(bytesAt(config.filterFile()), withNul + "E=5\r\n");
-        QVERIFY(!QFile::exists(config.filterFile() + QLatin1Char('~')));
+        QVERIFY(!QFile::exists(filterBackupPath(config.filterFile(), 1)));
     }
 
     void signalSavesAChangedList_data()

@@ -6,6 +6,7 @@
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
 #include "dialogs/Version.h"
+#include "engine/FilterBackups.h"
 #include "engine/Scan.h"
 #include "platform/EventPump.h"
 
@@ -374,7 +375,7 @@ private slots:
                                                      << QByteArray("Images=*.jpg;*.png\r\nDocs=*.txt\r\nNew=*.n\r\n") << none;
         QTest::newRow("an empty line is an empty entry") << QByteArray("\n") << QByteArray("\n") << QStringList{"New=*.n"}
                                                          << QByteArray("\r\nNew=*.n\r\n") << none;
-        QTest::newRow("both changed: the outside edit kept as ~")
+        QTest::newRow("both changed: the outside edit kept as a backup")
             << QByteArray("A=*.a\r\n") << QByteArray("A=*.a\r\nB=*.b\r\n") << QStringList{"New=*.n"}
             << QByteArray("A=*.a\r\nNew=*.n\r\n") << QByteArray("A=*.a\r\nB=*.b\r\n");
     }
@@ -408,7 +409,7 @@ private slots:
             w->FFilters.push_back(entry.toStdString());
         QVERIFY(w->close());
         QCOMPARE(contentOf(config.filterFile()), after);
-        QCOMPARE(contentOf(config.filterFile() + QLatin1Char('~')), backup);
+        QCOMPARE(contentOf(filterBackupPath(config.filterFile(), 1)), backup);
     }
 
     // Something other than a readable regular file in the filter file's place is reported once

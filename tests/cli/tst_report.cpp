@@ -10,9 +10,12 @@
 #include <QTest>
 
 #include <algorithm>
+#include <csignal>
+#include <pty.h>
 #include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -69,6 +72,21 @@ Run reportAsNobody(const ReachableCopy &copy, const QStringList &arguments, rlim
     p.start(copy.program(), arguments);
     p.waitForFinished(60000);
     return {p.exitCode(), p.readAllStandardOutput(), p.readAllStandardError()};
+}
+
+// The report on folder in a child process with the descriptors given as its standard output and
+// error, and SIGPIPE as given (SIG_DFL or SIG_IGN).
+pid_t startReport(const std::string &folder, int out, int err, sighandler_t pipeSignal)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        signal(SIGPIPE, pipeSignal);
+        dup2(out, STDOUT_FILENO);
+        dup2(err, STDERR_FILENO);
+        execl(DIRWEIGHT_REPORT, DIRWEIGHT_REPORT, folder.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    return child;
 }
 
 // Why the report cannot run as nobody on the tree at root, for a skip; empty when it can.
@@ -528,6 +546,81 @@ private slots:
         for (const QJsonValue bar : o.value("bars").toArray()) {
             const bool s = bar.toObject().value("data").toString().endsWith(QStringLiteral("/S"));
             QCOMPARE(bar.toObject().value("unreadable").toInteger(), s ? 1 : 0);
+        }
+    }
+
+    // Ctrl+C while the report walks: it prints what a cancelled scan shows and exits with 130.
+    void interruptCancelsTheWalk()
+    {
+        Tree t;
+        // Progress lines for so many subfolders fill the terminal's buffer: the report then waits
+        // mid-walk for them to be read, and the test reads them only after the interrupt.
+        for (int i = 0; i < 2000; ++i)
+            t.folder("A/" + QByteArray(150, 'x') + QByteArray::number(i));
+        const std::string folder = t.path("A");
+        int terminal = -1;
+        int terminalSide = -1;
+        int out[2];
+        QCOMPARE(openpty(&terminal, &terminalSide, nullptr, nullptr, nullptr), 0);
+        QCOMPARE(pipe(out), 0);
+        const pid_t child = startReport(folder, out[1], terminalSide, SIG_DFL);
+        close(out[1]);
+        close(terminalSide);
+        // The first progress line: the walk has begun, and Ctrl+C is taken as a cancel.
+        char buffer[4096];
+        QVERIFY(read(terminal, buffer, sizeof buffer) > 0);
+        QCOMPARE(kill(child, SIGINT), 0);
+        while (read(terminal, buffer, sizeof buffer) > 0) {
+        }
+        QByteArray printed;
+        for (ssize_t got; (got = read(out[0], buffer, sizeof buffer)) > 0;)
+            printed.append(buffer, got);
+        close(terminal);
+        close(out[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 130);
+        QVERIFY2(printed.endsWith("\nCancelled\n"), printed.constData());
+    }
+
+    // A reader that went before the output was written ends the report by SIGPIPE, as it ends du,
+    // unless the signal is ignored: then the report says it cannot write and fails.
+    void readerGoneEarly_data()
+    {
+        QTest::addColumn<bool>("ignored");
+        QTest::newRow("SIGPIPE as it comes") << false;
+        QTest::newRow("SIGPIPE ignored") << true;
+    }
+
+    void readerGoneEarly()
+    {
+        QFETCH(bool, ignored);
+        Tree t;
+        t.file("A/sub/f", 5);
+        int out[2];
+        int err[2];
+        QCOMPARE(pipe(out), 0);
+        QCOMPARE(pipe(err), 0);
+        close(out[0]);
+        const pid_t child = startReport(t.path("A"), out[1], err[1], ignored ? SIG_IGN : SIG_DFL);
+        close(out[1]);
+        close(err[1]);
+        QByteArray said;
+        char buffer[4096];
+        for (ssize_t got; (got = read(err[0], buffer, sizeof buffer)) > 0;)
+            said.append(buffer, got);
+        close(err[0]);
+        int status = 0;
+        QCOMPARE(waitpid(child, &status, 0), child);
+        if (ignored) {
+            QVERIFY(WIFEXITED(status));
+            QCOMPARE(WEXITSTATUS(status), 1);
+            QCOMPARE(said, QByteArray("dirweight-report: cannot write the output: Broken pipe\n"));
+        } else {
+            QVERIFY(WIFSIGNALED(status));
+            QCOMPARE(WTERMSIG(status), SIGPIPE);
+            QCOMPARE(said, QByteArray());
         }
     }
 

@@ -1,3 +1,4 @@
+#include "engine/FilterBackups.h"
 #include "engine/FilterFile.h"
 
 #include <QDir>
@@ -112,10 +113,10 @@ private slots:
         QTest::newRow("changed: written with CR LF") << QByteArray("A=1\n") << QByteArray("A=1\n") << QStringList{"A=1", "B=2"}
                                                      << QByteArray("A=1\r\nB=2\r\n") << noFile;
         QTest::newRow("changed, no file: made") << noFile << noFile << QStringList{"B=2"} << QByteArray("B=2\r\n") << noFile;
-        QTest::newRow("both changed: the disk's version kept as ~")
+        QTest::newRow("both changed: the disk's version kept as a backup")
             << QByteArray("A=1\r\n") << QByteArray("A=1\r\nC=3\r\n") << QStringList{"B=2"} << QByteArray("B=2\r\n")
             << QByteArray("A=1\r\nC=3\r\n");
-        QTest::newRow("made outside meanwhile: kept as ~")
+        QTest::newRow("made outside meanwhile: kept as a backup")
             << noFile << QByteArray("C=3\r\n") << QStringList{"B=2"} << QByteArray("B=2\r\n") << QByteArray("C=3\r\n");
         QTest::newRow("changed outside only: left as it is") << QByteArray("A=1\r\n") << QByteArray("A=1\r\nC=3\r\n")
                                                              << QStringList{"A=1"} << QByteArray("A=1\r\nC=3\r\n") << noFile;
@@ -146,10 +147,10 @@ private slots:
             entries.push_back(entry.toStdString());
         saveFilterFile(snapshot, entries);
         QCOMPARE(bytesAt(path), file);
-        QCOMPARE(bytesAt(path + QLatin1Char('~')), backup);
+        QCOMPARE(bytesAt(filterBackupPath(path, 1)), backup);
         QVERIFY(snapshot.entries == entries);
         // What was saved is what a later save compares with.
-        QFile::remove(path + QLatin1Char('~'));
+        QFile::remove(filterBackupPath(path, 1));
         writeBytes(path, "outside\r\n");
         saveFilterFile(snapshot, entries);
         QCOMPARE(bytesAt(path), QByteArray("outside\r\n"));
@@ -175,7 +176,7 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("DirweightFilters.txt"));
         writeBytes(path, "Shared=*.s\r\n");
         if (folderAtBackup)
-            QVERIFY(QDir().mkpath(path + QLatin1Char('~')));
+            QVERIFY(QDir().mkpath(filterBackupPath(path, 1)));
         std::vector<FilterFileSnapshot> windows;
         for (qsizetype i = 0; i < saveOrder.size(); ++i)
             windows.push_back(readFilterFile(path));
@@ -186,12 +187,12 @@ private slots:
         }
 
         QList<QByteArray> backups;
-        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("DirweightFilters.txt~*")}, QDir::Files))
+        for (const QString &name : QDir(dir.path()).entryList({QStringLiteral("DirweightFilters.txt.backup-*")}, QDir::Files))
             backups << bytesAt(dir.filePath(name));
         QCOMPARE(backups.size(), saveOrder.size() - 1);
         for (qsizetype i = 0; i < backups.size(); ++i)
             QVERIFY(!backups.mid(i + 1).contains(backups[i]));
-        QVERIFY(QFileInfo(path + QLatin1Char('~')).isDir() == folderAtBackup);
+        QVERIFY(QFileInfo(filterBackupPath(path, 1)).isDir() == folderAtBackup);
         const QList<QByteArray> kept = backups << bytesAt(path);
         for (qsizetype window = 0; window < saveOrder.size(); ++window) {
             const QByteArray added = "Added " + QByteArray::number(window) + "=*." + QByteArray::number(window) + "\r\n";
@@ -206,13 +207,92 @@ private slots:
         const QString path = dir.filePath(QStringLiteral("DirweightFilters.txt"));
         writeBytes(path, "A=1\r\n");
         FilterFileSnapshot snapshot = readFilterFile(path);
-        writeBytes(path + QLatin1Char('~'), "Old=0\r\n");
-        writeBytes(path + QStringLiteral("~2"), "B=2\r\n");
+        writeBytes(filterBackupPath(path, 1), "Old=0\r\n");
+        writeBytes(filterBackupPath(path, 2), "B=2\r\n");
         writeBytes(path, "B=2\r\n");
         saveFilterFile(snapshot, {"C=3"});
         QCOMPARE(bytesAt(path), QByteArray("C=3\r\n"));
-        QCOMPARE(bytesAt(path + QLatin1Char('~')), QByteArray("Old=0\r\n"));
-        QVERIFY(!QFile::exists(path + QStringLiteral("~3")));
+        QCOMPARE(bytesAt(filterBackupPath(path, 1)), QByteArray("Old=0\r\n"));
+        QVERIFY(!QFile::exists(filterBackupPath(path, 3)));
+    }
+
+    // Twelve saves, each over a version changed on disk: the newest ten of those versions are
+    // kept; what is not a backup of ours, an editor's own included, is left alone.
+    void backupsKeepTheNewestTen()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath(QStringLiteral("DirweightFilters.txt"));
+        const QStringList others{QStringLiteral("DirweightFilters.txt~"), QStringLiteral("DirweightFilters.txt.backup-01"),
+                                 QStringLiteral("DirweightFilters.txt.backup-x")};
+        for (const QString &other : others)
+            writeBytes(dir.filePath(other), "not ours\r\n");
+        writeBytes(path, "First=1\r\n");
+        for (int save = 1; save <= 12; ++save) {
+            FilterFileSnapshot snapshot = readFilterFile(path);
+            writeBytes(path, "Outside=" + QByteArray::number(save) + "\r\n");
+            saveFilterFile(snapshot, {"Window=" + std::to_string(save)});
+        }
+        QCOMPARE(bytesAt(path), QByteArray("Window=12\r\n"));
+        QStringList expected = others;
+        for (int number = 3; number <= 12; ++number) {
+            QCOMPARE(bytesAt(filterBackupPath(path, number)), "Outside=" + QByteArray::number(number) + "\r\n");
+            expected << QFileInfo(filterBackupPath(path, number)).fileName();
+        }
+        expected << QStringLiteral("DirweightFilters.txt");
+        QStringList names = QDir(dir.path()).entryList(QDir::Files);
+        names.sort();
+        expected.sort();
+        QCOMPARE(names, expected);
+    }
+
+    // The name a backup would take cannot be used: another name is chosen, or the save fails and
+    // leaves the file as it is; either way it ends.
+    void backupNameChoiceEnds_data()
+    {
+        QTest::addColumn<QString>("obstacle");
+        QTest::addColumn<int>("madeAs"); // 0: no backup, the save fails
+        QTest::newRow("a loop of links by the first name") << "loop" << 2;
+        QTest::newRow("a file name too long for the system") << "long" << 0;
+    }
+
+    void backupNameChoiceEnds()
+    {
+        QFETCH(QString, obstacle);
+        QFETCH(int, madeAs);
+        QTemporaryDir dir;
+        QString folder = dir.path();
+        const QString fileName = QStringLiteral("DirweightFilters.txt");
+        if (obstacle == QStringLiteral("long")) {
+            // The file's path at the longest the system takes, 4095 bytes: every backup name is
+            // longer.
+            for (qsizetype left = 4095 - folder.size() - 1 - fileName.size(); left > 0;) {
+                const qsizetype part = std::min<qsizetype>(left - 1, 200);
+                folder += QLatin1Char('/') + QString(part, QLatin1Char('d'));
+                left -= part + 1;
+            }
+            QVERIFY(QDir().mkpath(folder));
+        }
+        const QString path = folder + QLatin1Char('/') + fileName;
+        if (obstacle == QStringLiteral("long"))
+            QCOMPARE(QFile::encodeName(path).size(), 4095);
+        if (obstacle == QStringLiteral("loop"))
+            QCOMPARE(symlink("DirweightFilters.txt.backup-1", QFile::encodeName(filterBackupPath(path, 1)).constData()), 0);
+        writeBytes(path, "A=1\r\n");
+        FilterFileSnapshot snapshot = readFilterFile(path);
+        writeBytes(path, "Outside=1\r\n");
+        try {
+            saveFilterFile(snapshot, {"B=2"});
+            QVERIFY(madeAs > 0);
+        } catch (const std::runtime_error &e) {
+            QVERIFY2(madeAs == 0, e.what());
+            QVERIFY(QString::fromUtf8(e.what()).startsWith(QStringLiteral("Cannot create file \"%1\". ").arg(filterBackupPath(path, 1))));
+            QCOMPARE(bytesAt(path), QByteArray("Outside=1\r\n"));
+            QVERIFY(snapshot.entries == FilterEntries{"A=1"});
+            return;
+        }
+        QCOMPARE(bytesAt(path), QByteArray("B=2\r\n"));
+        QCOMPARE(bytesAt(filterBackupPath(path, madeAs)), QByteArray("Outside=1\r\n"));
+        QVERIFY(QFileInfo(filterBackupPath(path, 1)).isSymLink());
     }
 
     void onlyARegularFileIsRead_data()
@@ -263,7 +343,7 @@ private slots:
         saveFilterFile(unread, {});
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, saveFilterFile(unread, {"A=1"}));
         QCOMPARE(QFileInfo(path).isFile(), kind == QStringLiteral("large"));
-        QVERIFY(!QFile::exists(path + QLatin1Char('~')));
+        QVERIFY(!QFile::exists(filterBackupPath(path, 1)));
     }
 
     void readsThroughALinkAndUpTo16MiB()

@@ -1,3 +1,4 @@
+#include "engine/ActiveFilter.h"
 #include "engine/FilterFile.h"
 #include "engine/FilterList.h"
 
@@ -46,6 +47,8 @@ private slots:
         QTest::newRow("plain") << QByteArray("Images=*.jpg;*.png") << QByteArray("Images") << QByteArray("*.jpg;*.png");
         QTest::newRow("later = belongs to patterns") << QByteArray("X=a=b") << QByteArray("X") << QByteArray("a=b");
         QTest::newRow("no =") << QByteArray("just text") << QByteArray() << QByteArray();
+        QTest::newRow("a byte order mark belongs to the name")
+            << QByteArray("\xEF\xBB\xBFImages=*.jpg") << QByteArray("\xEF\xBB\xBFImages") << QByteArray("*.jpg");
     }
 
     void nameAndPatterns()
@@ -56,6 +59,22 @@ private slots:
         const std::string e = entry.toStdString();
         QCOMPARE(QByteArray::fromStdString(std::string(FilterName(e))), name);
         QCOMPARE(QByteArray::fromStdString(std::string(filterPatterns(e))), patterns);
+    }
+
+    // A byte order mark before the first name, as some editors write one: it stays in the file's
+    // bytes when the list is saved again, and the name shows and is found without it.
+    void byteOrderMarkBeforeTheFirstName()
+    {
+        const QByteArray text("\xEF\xBB\xBF"
+                              "Images=*.jpg\r\nDocs=*.txt\r\n");
+        const FilterEntries entries = parseFilterText(text);
+        QCOMPARE(entries.size(), 2u);
+        QCOMPARE(entries[0], std::string("\xEF\xBB\xBF"
+                                         "Images=*.jpg"));
+        QCOMPARE(filterText(entries), text);
+        QCOMPARE(filterNameText(entries[0]), QStringLiteral("Images"));
+        QCOMPARE(findFilter(entries, "images"), 0);
+        QCOMPARE(filterAtPosition(entries, 1).patterns, std::string("*.jpg"));
     }
 
     void findIgnoresLetterCase()

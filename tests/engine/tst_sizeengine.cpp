@@ -391,6 +391,49 @@ private slots:
 
     // What an ordinary user may not read counts 0 and is recorded: how many places, which, and
     // why; the record travels with the cached total. Paths are relative to the tree's root.
+    // A folder that cannot be listed is cached as 0 with its own mark: asked for again, the cache
+    // answers 0 and names the folder, even once it could be read.
+    void unreadableFolderIsCachedWithItsMark_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("1 thread") << 1;
+        QTest::newRow("4 threads") << 4;
+    }
+
+    void unreadableFolderIsCachedWithItsMark()
+    {
+        RUN_IN_FRESH_PROCESS();
+        QFETCH(int, threads);
+        Tree t;
+        t.file("A/S/closed/c.bin", 50);
+        t.file("A/S/s.bin", 8);
+        // Nobody's own, so that it can close the folder to itself and open it again.
+        QCOMPARE(chmod(t.root().c_str(), 0755), 0);
+        if (geteuid() == 0)
+            QCOMPARE(system(("chown -R 65534:65534 '" + t.root() + "'").c_str()), 0);
+        if (const QString why = whyNobodyCannotReach(t.root(), X_OK); !why.isEmpty())
+            QSKIP(qPrintable(why));
+        const std::string closed = t.path("A/S/closed");
+        const int failed = asNobody([&] {
+            if (chmod(closed.c_str(), 0) != 0)
+                return 1;
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            const FolderMeasure top = engine.measureFolder(t.path("A"), true, "*");
+            if (top.bytes != 8 || top.unreadable.count != 1)
+                return 2;
+            if (chmod(closed.c_str(), 0755) != 0)
+                return 3;
+            const FolderMeasure cached = engine.measureFolder(closed, true, "*");
+            if (cached.bytes != 0 || cached.unreadable.count != 1 || cached.unreadable.first.size() != 1
+                || cached.unreadable.first[0].path != closed)
+                return 4;
+            // Measured afresh, it counts what it holds.
+            return engine.measureFolder(closed, false, "*").bytes == 50 ? 0 : 5;
+        });
+        QCOMPARE(failed, 0);
+    }
+
     void unreadablePartsAreRecorded_data()
     {
         QTest::addColumn<int>("threads");
