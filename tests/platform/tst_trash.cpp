@@ -122,8 +122,11 @@ private slots:
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_data));
     }
 
+    void initTestCase() { m_home = qgetenv("HOME"); }
+
     void cleanup()
     {
+        qputenv("HOME", m_home);
         qunsetenv("XDG_DATA_HOME");
         m_tree.reset();
     }
@@ -132,21 +135,34 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<bool>("folder");
-        QTest::addColumn<bool>("dataFolderMissing");
-        QTest::newRow("file") << QByteArray("report.txt") << false << false;
-        QTest::newRow("folder with its contents") << QByteArray("photos") << true << false;
-        QTest::newRow("no data folder yet") << QByteArray("report.txt") << false << true;
-        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9-\xFF\xFE") << true << false;
-        QTest::newRow("blank, percent and line break") << QByteArray("50% off\nnow") << false << false;
+        QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME: "existing", "missing", "empty" or "unset"
+        QTest::newRow("file") << QByteArray("report.txt") << false << QStringLiteral("existing");
+        QTest::newRow("folder with its contents") << QByteArray("photos") << true << QStringLiteral("existing");
+        QTest::newRow("data folder missing") << QByteArray("report.txt") << false << QStringLiteral("missing");
+        QTest::newRow("data folder empty, no ~/.local") << QByteArray("report.txt") << false << QStringLiteral("empty");
+        QTest::newRow("data folder unset, no ~/.local") << QByteArray("photos") << true << QStringLiteral("unset");
+        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9-\xFF\xFE") << true << QStringLiteral("existing");
+        QTest::newRow("blank, percent and line break") << QByteArray("50% off\nnow") << false << QStringLiteral("existing");
     }
 
     void homeTrashTakesAnyItem()
     {
         QFETCH(QByteArray, name);
         QFETCH(bool, folder);
-        QFETCH(bool, dataFolderMissing);
-        if (!dataFolderMissing)
+        QFETCH(QString, dataHome);
+        if (dataHome == "existing")
             m_tree->folder("data");
+        std::vector<std::string> made = {m_data, m_data + "/Trash"};
+        if (dataHome == "empty" || dataHome == "unset") {
+            m_tree->folder("me");
+            qputenv("HOME", QByteArray::fromStdString(m_root + "/me"));
+            m_data = m_root + "/me/.local/share";
+            made = {m_root + "/me/.local", m_data, m_data + "/Trash"};
+            if (dataHome == "empty")
+                qputenv("XDG_DATA_HOME", "");
+            else
+                qunsetenv("XDG_DATA_HOME");
+        }
         if (folder)
             m_tree->file("home/" + name + "/inside.bin", 10);
         else
@@ -163,9 +179,9 @@ private slots:
         // The same inode: moved, not copied.
         QVERIFY(idOf(trashed.file) == id);
         QCOMPARE(restorePath(trashed.info), item);
-        if (dataFolderMissing) {
-            QCOMPARE(modeOf(m_data), mode_t(0700));
-            QCOMPARE(modeOf(trash), mode_t(0700));
+        if (dataHome != "existing") {
+            for (const std::string &folder : made)
+                QCOMPARE(modeOf(folder), mode_t(0700));
         }
     }
 
@@ -328,6 +344,7 @@ private slots:
     }
 
 private:
+    QByteArray m_home;
     std::unique_ptr<Tree> m_tree;
     std::string m_root;
     std::string m_data;
