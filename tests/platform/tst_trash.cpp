@@ -13,9 +13,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -96,6 +99,25 @@ int onSmallDisk(const std::string &disk, const std::function<int()> &work)
             return 77;
         return work();
     });
+}
+
+// Runs work in a child that folder modes bind as they bind an ordinary user, root included.
+int withoutPermissionOverride(const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) != 0)
+            _exit(3);
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[0].effective &= ~(1u << capability);
+        if (syscall(SYS_capset, &header, data) != 0)
+            _exit(4);
+        _exit(work());
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
 // Fills the file system that holds folder to its last byte.
@@ -247,20 +269,20 @@ private slots:
 
     void readOnlyParent()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into a read-only folder");
         m_tree->file("locked/item.bin", 10);
         const std::string locked = m_root + "/locked";
         const platform::MeasuredItem measured = platform::measuredNow(locked + "/item.bin");
         QCOMPARE(chmod(locked.c_str(), 0555), 0);
-        QString reason;
-        try {
-            platform::moveToTrash(measured);
-        } catch (const platform::TrashRefusal &refusal) {
-            reason = QString::fromUtf8(refusal.what());
-        }
+        const int failed = withoutPermissionOverride([&] {
+            try {
+                platform::moveToTrash(measured);
+                return 1;
+            } catch (const platform::TrashRefusal &refusal) {
+                return refusal.what() == platform::systemReason(EACCES) ? 0 : 2;
+            }
+        });
         chmod(locked.c_str(), 0755);
-        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+        QCOMPARE(failed, 0);
         QVERIFY(exists(locked + "/item.bin"));
         QCOMPARE(trashedIn(m_data + "/Trash"), 0);
     }
