@@ -96,6 +96,16 @@ bool confirmAndMoveToTrash(QWidget *parent, const TrashItem &item)
     return false;
 }
 
+platform::ItemIds idsNow(const std::string &path)
+{
+    try {
+        const platform::MeasuredItem now = platform::measuredNow(path);
+        return {now.folder, now.item};
+    } catch (const platform::TrashRefusal &) {
+        return {};
+    }
+}
+
 QString moveMeasuredToTrash(const TrashItem &item)
 {
     // The size is not measured again: the same file or folder is what the user agreed to.

@@ -43,3 +43,8 @@ bool confirmAndMoveToTrash(QWidget *parent, const TrashItem &item);
 
 // Moves item to the trash unasked: the reason it was refused, or nothing once it is there.
 QString moveMeasuredToTrash(const TrashItem &item);
+
+// The ids of what path names now, for an item shown but never measured (a folder of the tree),
+// taken when it is offered, so that the move finds the same one; none when it cannot be reached
+// without following a link, and then the move is refused.
+platform::ItemIds idsNow(const std::string &path);

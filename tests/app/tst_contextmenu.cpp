@@ -539,6 +539,34 @@ private slots:
         QVERIFY(QFileInfo::exists(QString::fromStdString(t.path(measured))));
     }
 
+    void idsTakenWhenOffered_data()
+    {
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("still the same folder") << false;
+        QTest::newRow("another folder of the same name") << true;
+    }
+
+    // A folder offered without being measured (as the tree offers one) is held to what was
+    // there when it was offered.
+    void idsTakenWhenOffered()
+    {
+        QFETCH(bool, swapped);
+        DataFolder data;
+        Tree t;
+        t.file("W/B/b.bin", 1);
+        t.file("other/B/o.bin", 2);
+        const std::string b = t.path("W/B");
+        const TrashItem item{b, true, 1, QString(), idsNow(b)};
+        if (swapped) {
+            QCOMPARE(rename(b.c_str(), (b + "-offered").c_str()), 0);
+            QCOMPARE(rename(t.path("other/B").c_str(), b.c_str()), 0);
+        }
+        const QString reason = moveMeasuredToTrash(item);
+        QCOMPARE(reason.startsWith(QStringLiteral("it changed since it was measured")), swapped);
+        QCOMPARE(data.trashed(), swapped ? QStringList() : QStringList{"B"});
+        QCOMPARE(QFileInfo::exists(QString::fromStdString(b)), swapped);
+    }
+
     // A parent that cannot be written: the move is refused with the system's reason and
     // everything stays, the graph and its cached totals included.
     void refusedMoveLeavesEverything()
