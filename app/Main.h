@@ -13,6 +13,7 @@
 #include <exception>
 #include <functional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class FilterMenuList;
@@ -159,6 +160,8 @@ private:
     // The folder whose scan the graph shows, and its total; empty before the first scan.
     std::string m_shownFolder;
     std::int64_t m_shownTotal = 0;
+    // Which subfolder each bar's string data stood for, and in which folder, as the scan listed them.
+    std::unordered_map<std::string, platform::ItemIds> m_barIds;
 
     FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;

@@ -27,8 +27,10 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
     };
     const std::string data = bar ? bar->StringData.toStdString() : std::string();
     if (bar && !data.starts_with('*')) {
+        const auto ids = m_barIds.find(data);
         const TrashItem item{data, true, static_cast<std::int64_t>(bar->Value),
-                             FActiveFilter == 0 ? QString() : GetActiveFilterName()};
+                             FActiveFilter == 0 ? QString() : GetActiveFilterName(),
+                             ids == m_barIds.end() ? platform::ItemIds() : ids->second};
         add(QStringLiteral("Open"), [this, data] { openBarData(data); });
         add(QStringLiteral("Open in File Manager"), [data] { openPath(data); });
         add(QStringLiteral("Copy Path"), [data] { copyPath(data); });

@@ -102,6 +102,9 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
 {
     BarGraph1->Title = markedTitle(result);
     BarGraph1->ClearBars();
+    m_barIds.clear();
+    for (const ScanBar &bar : result.bars)
+        m_barIds.emplace(bar.stringData, bar.ids);
     {
         // The graph shows the bars once all are made: painted in between, it would lay out the
         // bars made so far at every pump.

@@ -82,7 +82,8 @@ void TfrmFileList::grdFilesContextPopup(int row, const QPoint &globalPos)
 void TfrmFileList::trashRow(int row)
 {
     const std::string path = pathOf(row);
-    if (!confirmAndMoveToTrash(this, {path, false, m_model->row(row).bytes, QString()}))
+    const FileRow &file = m_model->row(row);
+    if (!confirmAndMoveToTrash(this, {path, false, file.bytes, QString(), file.ids}))
         return;
     m_model->removeFileRow(row);
     if (!onTrashed)

@@ -1,7 +1,7 @@
 #include "dialogs/PathActions.h"
 
 #include "engine/SizeText.h"
-#include "platform/DirReader.h"
+#include "platform/Trash.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -52,16 +52,6 @@ bool confirmed(QWidget *parent, const TrashItem &item)
     return box.clickedButton() == move;
 }
 
-// Why item is not what was measured any more, or nothing. The size of a folder's contents is
-// not measured again here; that it is still a folder is what the user agreed to.
-QString changedSinceMeasured(const TrashItem &item)
-{
-    if (item.isFolder ? !platform::isExistingFolder(item.path.c_str())
-                      : platform::apparentSize(item.path.c_str()) != item.measuredBytes)
-        return QStringLiteral("it changed or vanished since it was measured");
-    return {};
-}
-
 } // namespace
 
 QUrl fileUrl(const std::string &path)
@@ -96,24 +86,33 @@ void openContainingFolder(const std::string &path)
 
 bool confirmAndMoveToTrash(QWidget *parent, const TrashItem &item)
 {
-    const QString name = decoded(item.path);
-    // A name that is not UTF-8 does not survive the trip through text that the trash takes:
-    // it would come back as another name, which may belong to another file.
-    if (QFile::encodeName(name).toStdString() != item.path) {
-        tell(parent, QStringLiteral("\u201C%1\u201D cannot be moved to the trash: its name is not valid UTF-8.\n"
-                                    "Nothing was moved or deleted.").arg(name));
-        return false;
-    }
     if (!confirmed(parent, item))
         return false;
-    QString reason = changedSinceMeasured(item);
-    if (reason.isEmpty()) {
-        QFile file(name);
-        if (file.moveToTrash())
-            return true;
-        reason = file.errorString();
-    }
+    const QString reason = moveMeasuredToTrash(item);
+    if (reason.isEmpty())
+        return true;
     tell(parent, QStringLiteral("\u201C%1\u201D was not moved to the trash: %2.\nNothing was moved or deleted.")
-                     .arg(name, reason));
+                     .arg(decoded(item.path), reason));
     return false;
+}
+
+platform::ItemIds idsNow(const std::string &path)
+{
+    try {
+        const platform::MeasuredItem now = platform::measuredNow(path);
+        return {now.folder, now.item};
+    } catch (const platform::TrashRefusal &) {
+        return {};
+    }
+}
+
+QString moveMeasuredToTrash(const TrashItem &item)
+{
+    // The size is not measured again: the same file or folder is what the user agreed to.
+    try {
+        platform::moveToTrash({item.path, item.ids.folder, item.ids.item});
+        return {};
+    } catch (const platform::TrashRefusal &refusal) {
+        return QString::fromUtf8(refusal.what());
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderChain.h"
+
 #include <QString>
 #include <QUrl>
 
@@ -30,9 +32,19 @@ struct TrashItem {
     std::int64_t measuredBytes = 0;
     // The filter a folder was measured with; empty when it counted all files.
     QString filterName;
+    // Which item was measured and in which folder: nothing else is moved.
+    platform::ItemIds ids;
 };
 
 // Asks whether to move item to the trash (Cancel is the default) and does so. Returns true only
 // when the item is in the trash; a refusal is shown with its reason, and then nothing has been
 // moved or deleted.
 bool confirmAndMoveToTrash(QWidget *parent, const TrashItem &item);
+
+// Moves item to the trash unasked: the reason it was refused, or nothing once it is there.
+QString moveMeasuredToTrash(const TrashItem &item);
+
+// The ids of what path names now, for an item shown but never measured (a folder of the tree),
+// taken when it is offered, so that the move finds the same one; none when it cannot be reached
+// without following a link, and then the move is refused.
+platform::ItemIds idsNow(const std::string &path);

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/FolderChain.h"
+
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -7,11 +9,12 @@
 
 class SizeEngine;
 
-// One file of a list shown to the user: its path relative to the folder listed, as bytes, and
-// its apparent size.
+// One file of a list shown to the user: its path relative to the folder listed, as bytes, its
+// apparent size, and which file it was.
 struct FileRow {
     std::string path;
     std::int64_t bytes = 0;
+    platform::ItemIds ids;
 };
 
 // The files lying directly in folder whose names match filter, in listing order; none when

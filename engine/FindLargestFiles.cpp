@@ -19,8 +19,9 @@ LargestFilesResult findLargestFiles(SizeEngine &engine, const std::string &path,
     const std::vector<std::string> folders = engine.GetFolders(path, progress);
     progress.measuringBegins(QFile::decodeName(QByteArray::fromStdString(path)), folders.size());
     tbb::enumerable_thread_specific<LargestFiles> heaps(n, withTrailingDelimiter(path).size());
-    const MatchingFileHook offer = [&heaps](std::string_view folder, const char *name, std::int64_t bytes) {
-        heaps.local().offer(folder, name, bytes);
+    const MatchingFileHook offer = [&heaps](std::string_view folder, const char *name, std::int64_t bytes,
+                                            platform::ItemIds ids) {
+        heaps.local().offer(folder, name, bytes, ids);
     };
     std::int64_t looseFiles = 0;
     result.total = engine.GetTotalFileSize(path, filter, looseFiles, &result.unreadable, progress, offer);

@@ -36,14 +36,14 @@ void LargestFiles::keep(FileRow row)
     std::push_heap(m_heap.begin(), m_heap.end(), ::ranksBefore);
 }
 
-void LargestFiles::offer(std::string_view folder, std::string_view name, std::int64_t bytes)
+void LargestFiles::offer(std::string_view folder, std::string_view name, std::int64_t bytes, platform::ItemIds ids)
 {
     if (m_n == 0 || (m_heap.size() == m_n && !ranksBefore(bytes, folder, name, m_heap.front())))
         return;
     std::string path;
     path.reserve(folder.size() - m_baseLength + name.size());
     path.append(folder.substr(m_baseLength)).append(name);
-    keep({std::move(path), bytes});
+    keep({std::move(path), bytes, ids});
 }
 
 void LargestFiles::merge(LargestFiles &other)

@@ -17,7 +17,7 @@ public:
     LargestFiles(std::size_t n, std::size_t baseLength);
 
     // A matching file named name in folder, a path ending in "/".
-    void offer(std::string_view folder, std::string_view name, std::int64_t bytes);
+    void offer(std::string_view folder, std::string_view name, std::int64_t bytes, platform::ItemIds ids = {});
 
     // Adds what other kept; other is left empty.
     void merge(LargestFiles &other);

@@ -59,7 +59,8 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
 {
     ScanResult result;
     const SizeEngine::ScanTurn turn(engine);
-    const std::vector<std::string> folders = engine.GetFolders(path, progress);
+    ListedIds listed;
+    const std::vector<std::string> folders = engine.GetFolders(path, progress, &listed);
     const QString titlePath = QFile::decodeName(QByteArray::fromStdString(path));
     progress.measuringBegins(titlePath, folders.size());
 
@@ -118,6 +119,7 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
         bar.bytes = sizes[i].bytes;
         bar.unreadable = sizes[i].unreadable;
         bar.stringData = folders[i];
+        bar.ids = {listed.folder, listed.subfolders[i]};
         result.bars.push_back(std::move(bar));
     }
     if (result.looseTotal > 0) {

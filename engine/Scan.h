@@ -16,6 +16,7 @@ struct ScanBar {
     QString sizeColumn; // the leading size text and separator, which the window aligns
     double value = 0;
     std::string stringData; // the subfolder's path, or "*" + the scanned path for loose files
+    platform::ItemIds ids;  // the scanned folder's and the subfolder's, as listed; none for loose files
     std::int64_t bytes = 0; // the value, exactly
     Unreadable unreadable;  // what could not be read beneath the subfolder (or of the loose files)
     // Why the measuring options left the subfolder out unopened ("skipped", "other file

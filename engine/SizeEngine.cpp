@@ -27,7 +27,7 @@ SizeEngine::ScanTurn::~ScanTurn()
     m_engine.m_scanning = false;
 }
 
-std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObserver &observer)
+std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObserver &observer, ListedIds *ids)
 {
     LastFunctionName = "GetFolders";
     std::vector<std::string> folders;
@@ -35,11 +35,16 @@ std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObs
         return folders;
     const std::string base = withTrailingDelimiter(path);
     platform::DirReader dir(base.c_str());
+    if (ids)
+        ids->folder = dir.id();
     platform::DirEntry entry;
     while (!cancelRequested() && dir.next(entry)) {
         observer.pump();
-        if (entry.isDirectory)
-            folders.push_back(base + entry.name);
+        if (!entry.isDirectory)
+            continue;
+        folders.push_back(base + entry.name);
+        if (ids)
+            ids->subfolders.push_back(entry.sizeKnown ? entry.stat.id : dir.idOf(entry));
     }
     return folders;
 }
@@ -73,13 +78,14 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
         ++files;
         if (prepared.matches(entry.name)) {
             error = 0;
-            const std::int64_t size = policy.fileBytes(dir.statOf(entry, &error), links);
+            const platform::FileStat stat = dir.statOf(entry, &error);
+            const std::int64_t size = policy.fileBytes(stat, links);
             total = addBytes(total, size);
             if (error)
                 record.add(base + entry.name, error);
             ++fileCount;
             if (matchingFile)
-                matchingFile(base, entry.name, size);
+                matchingFile(base, entry.name, size, {dir.id(), stat.id});
         }
     }
     if (dir.error())

@@ -13,6 +13,12 @@
 #include <utility>
 #include <vector>
 
+// Which folder GetFolders listed and the subfolders it found there, in the order of its list.
+struct ListedIds {
+    platform::FolderId folder;
+    std::vector<platform::FolderId> subfolders;
+};
+
 // Measures folders: their subfolders, the matching files directly in them and the matching
 // bytes anywhere beneath them, keeping every subfolder total it computes per filter string.
 // Paths are byte strings, with or without their trailing "/"; cache keys end in exactly one.
@@ -21,7 +27,8 @@ class SizeEngine {
 public:
     SizeEngine();
 
-    std::vector<std::string> GetFolders(const std::string &path, WalkObserver &observer = quietObserver());
+    std::vector<std::string> GetFolders(const std::string &path, WalkObserver &observer = quietObserver(),
+                                        ListedIds *ids = nullptr);
     std::int64_t GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount,
                                   Unreadable *unreadable = nullptr, WalkObserver &observer = quietObserver(),
                                   const MatchingFileHook &matchingFile = {});

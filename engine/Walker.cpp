@@ -248,7 +248,7 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
         if (m_prepared.matches(link.c_str() + name)) {
             result.bytes = platform::apparentSize(link.c_str());
             if (m_matchingFile)
-                (*m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, result.bytes);
+                (*m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, result.bytes, {});
         }
         return result;
     }
@@ -306,13 +306,14 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
         if (!m_prepared.matches(entry.name))
             return;
         int error = 0;
-        const std::int64_t size = m_policy.fileBytes(frame.dir->statOf(entry, &error), frame.links);
+        const platform::FileStat stat = frame.dir->statOf(entry, &error);
+        const std::int64_t size = m_policy.fileBytes(stat, frame.links);
         if (error)
             frame.measure.unreadable.add(path + entry.name, error);
         frame.measure.bytes = addBytes(frame.measure.bytes, size);
         bytes += static_cast<std::uint64_t>(size);
         if (m_matchingFile)
-            (*m_matchingFile)(path, entry.name, size);
+            (*m_matchingFile)(path, entry.name, size, {frame.dir->id(), stat.id});
     };
     // A finished subfolder's linked files join frame's; those frame had counted already come off.
     const auto addLinks = [this](Frame &frame, LinkSet &below) {

@@ -58,8 +58,9 @@ struct WalkCounters {
 
 // Told of each matching file a walk counts, on the thread that walks it, so it may run on several
 // threads at once: folder is the path of the file's folder ending in "/", name is valid during
-// the call only.
-using MatchingFileHook = std::function<void(std::string_view folder, const char *name, std::int64_t bytes)>;
+// the call only; ids are the file's and its folder's as the walk found them.
+using MatchingFileHook =
+    std::function<void(std::string_view folder, const char *name, std::int64_t bytes, platform::ItemIds ids)>;
 
 // An observer that does nothing with what it is told.
 class WalkObserver;

@@ -14,6 +14,12 @@ struct FolderId {
     bool operator==(const FolderId &) const = default;
 };
 
+// Which item was measured and which folder held it: what an action on it must find again.
+struct ItemIds {
+    FolderId folder;
+    FolderId item;
+};
+
 // The folders a walk is inside: the real ancestors of the folder where it began, up to "/", then
 // each folder it has entered. A folder found in it is its own ancestor and is not entered again.
 // Each walk (each thread of a walk) keeps its own; it is a plain value.

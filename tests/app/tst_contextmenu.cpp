@@ -20,7 +20,9 @@
 #include <QTest>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <sched.h>
 #include <sys/mount.h>
 #include <unistd.h>
@@ -149,9 +151,20 @@ void catchMessage(QString &text)
 class DataFolder {
 public:
     DataFolder() { qputenv("XDG_DATA_HOME", QFile::encodeName(m_dir.path())); }
-    ~DataFolder() { qunsetenv("XDG_DATA_HOME"); }
+    ~DataFolder()
+    {
+        qunsetenv("XDG_DATA_HOME");
+        // By bytes: the temporary folder's own removal leaves names that are not UTF-8 behind.
+        std::error_code ignored;
+        std::filesystem::remove_all(QFile::encodeName(m_dir.path()).toStdString() + "/Trash", ignored);
+    }
     QStringList trashed() const { return QDir(m_dir.filePath(QStringLiteral("Trash/files"))).entryList(QDir::AllEntries | QDir::NoDotAndDotDot); }
     QStringList trashInfo() const { return QDir(m_dir.filePath(QStringLiteral("Trash/info"))).entryList(QDir::Files); }
+    // Whether the data folder holds relative, named by its bytes.
+    bool has(const QByteArray &relative) const
+    {
+        return access((QFile::encodeName(m_dir.path()) + "/" + relative).constData(), F_OK) == 0;
+    }
 
 private:
     QTemporaryDir m_dir;
@@ -472,8 +485,8 @@ private slots:
         QVERIFY(data.trashed().isEmpty());
     }
 
-    // A name that is not UTF-8 would reach the trash as another name, maybe another file's.
-    void nameThatIsNotUtf8IsNotTrashed()
+    // A name that is not UTF-8 goes to the trash as itself, not as the name it decodes to.
+    void nameThatIsNotUtf8IsTrashedAsItself()
     {
         ConfigFolder config;
         DataFolder data;
@@ -483,12 +496,75 @@ private slots:
         t.file("W/x\xef\xbf\xbd/f.bin", 8); // what the first name decodes to
         auto w = windowShowing(t.path("W"));
         askForMenu(*w, Gesture::MenuKey, t.path("W/x\xff"));
-        QString message;
-        catchMessage(message);
+        answerConfirmation(QStringLiteral("Move to Trash"));
         choose(w->pmnuContext, QStringLiteral("Move to Trash..."));
-        QVERIFY2(message.contains(QStringLiteral("not valid UTF-8")), qPrintable(message));
+        QVERIFY(data.has("Trash/files/x\xff/f.bin"));
+        QVERIFY(data.has("Trash/info/x\xff.trashinfo"));
+        QVERIFY(platform::isExistingFolder(t.path("W/x\xef\xbf\xbd").c_str()));
+        QVERIFY(!platform::isExistingFolder(t.path("W/x\xff").c_str()));
+    }
+
+    void swappedWhileAskingMovesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("swapped");
+        QTest::newRow("parent swapped for a link") << QByteArray("W");
+        QTest::newRow("folder swapped for a link") << QByteArray("W/B");
+    }
+
+    // While the question is open, what was measured is renamed and a link to a folder of the same
+    // name put in its place: neither folder goes.
+    void swappedWhileAskingMovesNothing()
+    {
+        QFETCH(QByteArray, swapped);
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        t.file("other/W/B/unseen.bin", 5);
+        auto w = windowShowing(t.path("W"));
+        askForMenu(*w, Gesture::MenuKey, t.path("W/B"));
+        const std::string from = t.path(swapped);
+        QString message;
+        answerConfirmation(QStringLiteral("Move to Trash"), nullptr, nullptr, [&] {
+            QCOMPARE(rename(from.c_str(), (from + "-measured").c_str()), 0);
+            QCOMPARE(symlink(t.path("other/" + swapped).c_str(), from.c_str()), 0);
+            catchMessage(message);
+        });
+        choose(w->pmnuContext, QStringLiteral("Move to Trash..."));
+        QVERIFY2(message.contains(QStringLiteral("changed since it was measured")), qPrintable(message));
         QVERIFY(data.trashed().isEmpty());
-        QVERIFY(QFileInfo::exists(QFile::decodeName(QByteArray::fromStdString(t.path("W/x\xef\xbf\xbd/f.bin")))));
+        QVERIFY(data.trashInfo().isEmpty());
+        QVERIFY(QFileInfo::exists(QString::fromStdString(t.path("other/W/B/unseen.bin"))));
+        const QByteArray measured = swapped == "W" ? "W-measured/B/b.bin" : "W/B-measured/b.bin";
+        QVERIFY(QFileInfo::exists(QString::fromStdString(t.path(measured))));
+    }
+
+    void idsTakenWhenOffered_data()
+    {
+        QTest::addColumn<bool>("swapped");
+        QTest::newRow("still the same folder") << false;
+        QTest::newRow("another folder of the same name") << true;
+    }
+
+    // A folder offered without being measured (as the tree offers one) is held to what was
+    // there when it was offered.
+    void idsTakenWhenOffered()
+    {
+        QFETCH(bool, swapped);
+        DataFolder data;
+        Tree t;
+        t.file("W/B/b.bin", 1);
+        t.file("other/B/o.bin", 2);
+        const std::string b = t.path("W/B");
+        const TrashItem item{b, true, 1, QString(), idsNow(b)};
+        if (swapped) {
+            QCOMPARE(rename(b.c_str(), (b + "-offered").c_str()), 0);
+            QCOMPARE(rename(t.path("other/B").c_str(), b.c_str()), 0);
+        }
+        const QString reason = moveMeasuredToTrash(item);
+        QCOMPARE(reason.startsWith(QStringLiteral("it changed since it was measured")), swapped);
+        QCOMPARE(data.trashed(), swapped ? QStringList() : QStringList{"B"});
+        QCOMPARE(QFileInfo::exists(QString::fromStdString(b)), swapped);
     }
 
     // A parent that cannot be written: the move is refused with the system's reason and

@@ -13,9 +13,12 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <fstream>
+#include <linux/capability.h>
 #include <sstream>
 #include <sys/mount.h>
 #include <sys/stat.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -98,6 +101,25 @@ int onSmallDisk(const std::string &disk, const std::function<int()> &work)
     });
 }
 
+// Runs work in a child that folder modes bind as they bind an ordinary user, root included.
+int withoutPermissionOverride(const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+        __user_cap_data_struct data[_LINUX_CAPABILITY_U32S_3] = {};
+        if (syscall(SYS_capget, &header, data) != 0)
+            _exit(3);
+        for (const int capability : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+            data[0].effective &= ~(1u << capability);
+        if (syscall(SYS_capset, &header, data) != 0)
+            _exit(4);
+        _exit(work());
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
 // Fills the file system that holds folder to its last byte.
 void fill(const std::string &folder)
 {
@@ -122,8 +144,11 @@ private slots:
         qputenv("XDG_DATA_HOME", QByteArray::fromStdString(m_data));
     }
 
+    void initTestCase() { m_home = qgetenv("HOME"); }
+
     void cleanup()
     {
+        qputenv("HOME", m_home);
         qunsetenv("XDG_DATA_HOME");
         m_tree.reset();
     }
@@ -132,21 +157,34 @@ private slots:
     {
         QTest::addColumn<QByteArray>("name");
         QTest::addColumn<bool>("folder");
-        QTest::addColumn<bool>("dataFolderMissing");
-        QTest::newRow("file") << QByteArray("report.txt") << false << false;
-        QTest::newRow("folder with its contents") << QByteArray("photos") << true << false;
-        QTest::newRow("no data folder yet") << QByteArray("report.txt") << false << true;
-        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9-\xFF\xFE") << true << false;
-        QTest::newRow("blank, percent and line break") << QByteArray("50% off\nnow") << false << false;
+        QTest::addColumn<QString>("dataHome"); // XDG_DATA_HOME: "existing", "missing", "empty" or "unset"
+        QTest::newRow("file") << QByteArray("report.txt") << false << QStringLiteral("existing");
+        QTest::newRow("folder with its contents") << QByteArray("photos") << true << QStringLiteral("existing");
+        QTest::newRow("data folder missing") << QByteArray("report.txt") << false << QStringLiteral("missing");
+        QTest::newRow("data folder empty, no ~/.local") << QByteArray("report.txt") << false << QStringLiteral("empty");
+        QTest::newRow("data folder unset, no ~/.local") << QByteArray("photos") << true << QStringLiteral("unset");
+        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9-\xFF\xFE") << true << QStringLiteral("existing");
+        QTest::newRow("blank, percent and line break") << QByteArray("50% off\nnow") << false << QStringLiteral("existing");
     }
 
     void homeTrashTakesAnyItem()
     {
         QFETCH(QByteArray, name);
         QFETCH(bool, folder);
-        QFETCH(bool, dataFolderMissing);
-        if (!dataFolderMissing)
+        QFETCH(QString, dataHome);
+        if (dataHome == "existing")
             m_tree->folder("data");
+        std::vector<std::string> made = {m_data, m_data + "/Trash"};
+        if (dataHome == "empty" || dataHome == "unset") {
+            m_tree->folder("me");
+            qputenv("HOME", QByteArray::fromStdString(m_root + "/me"));
+            m_data = m_root + "/me/.local/share";
+            made = {m_root + "/me/.local", m_data, m_data + "/Trash"};
+            if (dataHome == "empty")
+                qputenv("XDG_DATA_HOME", "");
+            else
+                qunsetenv("XDG_DATA_HOME");
+        }
         if (folder)
             m_tree->file("home/" + name + "/inside.bin", 10);
         else
@@ -163,9 +201,9 @@ private slots:
         // The same inode: moved, not copied.
         QVERIFY(idOf(trashed.file) == id);
         QCOMPARE(restorePath(trashed.info), item);
-        if (dataFolderMissing) {
-            QCOMPARE(modeOf(m_data), mode_t(0700));
-            QCOMPARE(modeOf(trash), mode_t(0700));
+        if (dataHome != "existing") {
+            for (const std::string &folder : made)
+                QCOMPARE(modeOf(folder), mode_t(0700));
         }
     }
 
@@ -231,20 +269,20 @@ private slots:
 
     void readOnlyParent()
     {
-        if (geteuid() == 0)
-            QSKIP("root writes into a read-only folder");
         m_tree->file("locked/item.bin", 10);
         const std::string locked = m_root + "/locked";
         const platform::MeasuredItem measured = platform::measuredNow(locked + "/item.bin");
         QCOMPARE(chmod(locked.c_str(), 0555), 0);
-        QString reason;
-        try {
-            platform::moveToTrash(measured);
-        } catch (const platform::TrashRefusal &refusal) {
-            reason = QString::fromUtf8(refusal.what());
-        }
+        const int failed = withoutPermissionOverride([&] {
+            try {
+                platform::moveToTrash(measured);
+                return 1;
+            } catch (const platform::TrashRefusal &refusal) {
+                return refusal.what() == platform::systemReason(EACCES) ? 0 : 2;
+            }
+        });
         chmod(locked.c_str(), 0755);
-        QCOMPARE(reason, QString::fromLocal8Bit(std::strerror(EACCES)));
+        QCOMPARE(failed, 0);
         QVERIFY(exists(locked + "/item.bin"));
         QCOMPARE(trashedIn(m_data + "/Trash"), 0);
     }
@@ -328,6 +366,7 @@ private slots:
     }
 
 private:
+    QByteArray m_home;
     std::unique_ptr<Tree> m_tree;
     std::string m_root;
     std::string m_data;
