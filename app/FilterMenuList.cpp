@@ -124,6 +124,9 @@ FilterMenuList::FilterMenuList(FilterMenuModel &model, QWidget *parent)
 void FilterMenuList::showEvent(QShowEvent *event)
 {
     QListView::showEvent(event);
+    // The keys of the open menu reach the list from the first one on, not only once the menu
+    // has moved to it.
+    setFocus(Qt::PopupFocusReason);
     const QModelIndex checked = m_model.index(m_model.checkedPosition());
     if (!checked.isValid())
         return;

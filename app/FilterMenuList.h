@@ -45,7 +45,8 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;
-    // The checked item in view and current, as a menu opens at its active item.
+    // The checked item in view and current, as a menu opens at its active item, and the keys go
+    // to the list.
     void showEvent(QShowEvent *event) override;
 
 private:

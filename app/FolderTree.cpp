@@ -2,6 +2,7 @@
 
 #include "app/FolderModel.h"
 
+#include <QContextMenuEvent>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QScrollBar>
@@ -9,6 +10,16 @@
 FolderTree::FolderTree(QWidget *parent)
     : QTreeView(parent), m_model(new FolderModel(this))
 {
+    // Before the view's own handling, which would move the selection to a sibling: a folder
+    // removed from disk, or one above it, leaves the selection on the folder above.
+    connect(m_model, &QAbstractItemModel::rowsAboutToBeRemoved, this, [this](const QModelIndex &parent, int first, int last) {
+        for (QModelIndex at = currentIndex(); at.isValid(); at = at.parent()) {
+            if (at.parent() == parent && at.row() >= first && at.row() <= last) {
+                setCurrentIndex(parent);
+                return;
+            }
+        }
+    });
     setModel(m_model);
     header()->hide();
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -66,9 +77,40 @@ void FolderTree::expandSelected()
         expand(currentIndex());
 }
 
+void FolderTree::requestMenuForSelected()
+{
+    if (!currentIndex().isValid())
+        return;
+    scrollTo(currentIndex());
+    const QRect row = visualRect(currentIndex());
+    emit folderMenuRequested(viewport()->mapToGlobal(QPoint(row.left() + 10, row.center().y())));
+}
+
+void FolderTree::contextMenuEvent(QContextMenuEvent *event)
+{
+    if (event->reason() != QContextMenuEvent::Mouse) {
+        requestMenuForSelected();
+        return;
+    }
+    // A right click comes from the viewport, in its coordinates.
+    const QModelIndex index = indexAt(event->pos());
+    if (!index.isValid())
+        return;
+    // The menu acts on the folder it was opened on, and the selection shows which one that is.
+    setCurrentIndex(index);
+    emit folderMenuRequested(event->globalPos());
+}
+
 void FolderTree::keyPressEvent(QKeyEvent *event)
 {
     m_pendingTop.clear();
+    // Under X11 the menu key comes as a context menu event first, and the menu it opens takes
+    // the key press; Shift+F10 the window system leaves to us.
+    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
+    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+        requestMenuForSelected();
+        return;
+    }
     const bool choose = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
     if (choose && currentIndex().isValid() && state() != EditingState) {
         emit folderChosen();

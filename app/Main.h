@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/ElidedLabel.h"
 #include "controls/ImageList.h"
 #include "engine/FilterFile.h"
 #include "engine/FilterList.h"
@@ -39,7 +40,7 @@ class TBarGraph;
 // The main window: the folder tree, the tool bar and the graph, and all of the program's state.
 // Its code is split by concern: layout (MainLayout.cpp), life cycle and filter file
 // (MainLifecycle.cpp), the scan driver (MainScan.cpp), history and folder tree handlers
-// (MainNavigation.cpp), the graph's context menu and what it does (MainContextMenu.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
+// (MainNavigation.cpp), the graph's and the tree's context menus and what they do (MainContextMenu.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
 // reporting (MainErrors.cpp). App-wide set-up lives in main.cpp.
 class TfrmDirweight : public QWidget {
     Q_OBJECT
@@ -72,9 +73,13 @@ public:
     void BarGraph1BarMouseDown(TBar *sender);
     // The context menu for bar, or for the folder on show when bar is null.
     void BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos);
+    // The folder tree's menu for its selected folder.
+    void ShellTreeView1ContextMenu(const QPoint &globalPos);
     void actShowFilesExecute(const std::string &folder);
-    void actLargestFilesExecute();
+    void actLargestFilesExecute(const std::string &folder);
     void actMoveToTrashExecute(const TrashItem &item);
+    // Measures folder, so that the question can say what goes, and moves it to the trash.
+    void actMoveFolderToTrashExecute(const std::string &folder);
     void tbtnExploreClick();
     void tbtnRefreshClick();
     void Image1Click();
@@ -114,13 +119,13 @@ public:
     QScrollArea *ScrollBox1; // scrolls the graph
     TBarGraph *BarGraph1; // the scan's title and bars
     QWidget *panStatus;
-    QLabel *lblCurrentFolder;
+    ElidedLabel *lblCurrentFolder; // the folder being read
     QProgressBar *ProgressBar1; // subfolders measured so far
     QPushButton *sbtnCancel;
-    QLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
+    ElidedLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
-    QMenu *pmnuContext; // the graph's context menu, rebuilt each time it opens
+    QMenu *pmnuContext; // the graph's and the tree's context menu, rebuilt each time it opens
     FilterMenuList *lstFilters; // the filter menu's items, one list inside pmnuFilters
     QTimer *tmrParamExecute; // measures the command line's folder once the window is up
     TImageList ilstBarGrad{256, 1};
@@ -141,6 +146,10 @@ private:
     // bar disabled, and the status panel with the progress and Cancel, however measure ends.
     // Returns false without running it while a scan runs or once the window is closed.
     bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
+    void addContextItem(const QString &caption, std::function<void()> command);
+    // The folder on show is gone from disk: the title says so and the tree goes to the nearest
+    // folder above it that is there.
+    void showFolderGone();
     // What a press on a bar with this string data does.
     void openBarData(const std::string &data);
     // Something beneath the folder on show went to the trash: the totals that held it are

@@ -1,9 +1,11 @@
+#include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MenuItems.h"
 #include "app/ScanStatus.h"
 #include "controls/Bar.h"
 #include "dialogs/FileList.h"
 #include "controls/BarGraph.h"
+#include "engine/ByteSum.h"
 #include "engine/FileRow.h"
 #include "engine/FindLargestFiles.h"
 #include "engine/SizeText.h"
@@ -15,6 +17,11 @@
 #include <QScopeGuard>
 #include <QToolBar>
 
+void TfrmDirweight::addContextItem(const QString &caption, std::function<void()> command)
+{
+    connect(pmnuContext->addAction(caption), &QAction::triggered, this, [this, command] { run(command); });
+}
+
 void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
 {
     LastFunctionName = "BarGraph1ContextMenu";
@@ -22,27 +29,43 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
     if (m_shownFolder.empty() || !ToolBar1->isEnabled())
         return;
     clearMenuItems(*pmnuContext);
-    auto add = [this](const QString &caption, std::function<void()> command) {
-        connect(pmnuContext->addAction(caption), &QAction::triggered, this, [this, command] { run(command); });
-    };
     const std::string data = bar ? bar->StringData.toStdString() : std::string();
     if (bar && !data.starts_with('*')) {
         const auto ids = m_barIds.find(data);
         const TrashItem item{data, true, static_cast<std::int64_t>(bar->Value),
                              FActiveFilter == 0 ? QString() : GetActiveFilterName(),
                              ids == m_barIds.end() ? platform::ItemIds() : ids->second};
-        add(QStringLiteral("Open"), [this, data] { openBarData(data); });
-        add(QStringLiteral("Open in File Manager"), [data] { openPath(data); });
-        add(QStringLiteral("Copy Path"), [data] { copyPath(data); });
-        add(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); });
+        addContextItem(QStringLiteral("Open"), [this, data] { openBarData(data); });
+        addContextItem(QStringLiteral("Open in File Manager"), [data] { openPath(data); });
+        addContextItem(QStringLiteral("Copy Path"), [data] { copyPath(data); });
+        addContextItem(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); });
     } else {
         const std::string folder = bar ? data.substr(1) : m_shownFolder;
         if (!bar)
-            add(QStringLiteral("Largest Files..."), [this] { actLargestFilesExecute(); });
-        add(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
-        add(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
-        add(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
+            addContextItem(QStringLiteral("Largest Files..."), [this, folder] { actLargestFilesExecute(folder); });
+        addContextItem(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
+        addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
+        addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
     }
+    pmnuContext->popup(globalPos);
+}
+
+void TfrmDirweight::ShellTreeView1ContextMenu(const QPoint &globalPos)
+{
+    LastFunctionName = "ShellTreeView1ContextMenu";
+    const std::string folder = ShellTreeView1->selectedPath();
+    if (folder.empty() || !ToolBar1->isEnabled())
+        return;
+    clearMenuItems(*pmnuContext);
+    addContextItem(QStringLiteral("Measure"), [this, folder] {
+        if (ShellTreeView1->selectedPath() == folder)
+            ShellTreeView1DblClick();
+    });
+    addContextItem(QStringLiteral("Largest Files..."), [this, folder] { actLargestFilesExecute(folder); });
+    addContextItem(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
+    addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
+    addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
+    addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
     pmnuContext->popup(globalPos);
 }
 
@@ -50,20 +73,26 @@ void TfrmDirweight::actShowFilesExecute(const std::string &folder)
 {
     LastFunctionName = "actShowFilesExecute";
     std::vector<FileRow> rows = filesDirectlyIn(m_engine, folder, GetActiveFilterString());
+    // The shares are of the folder's total where it is known, of the files listed elsewhere.
+    std::int64_t total = m_shownTotal;
+    if (folder != m_shownFolder) {
+        total = 0;
+        for (const FileRow &row : rows)
+            total = addBytes(total, row.bytes);
+    }
     const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
                                  QStringLiteral("Filter: ") + GetActiveFilterName(),
                                  QStringLiteral("%1 files lie directly in this folder").arg(rows.size())};
-    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, folder, std::move(rows), m_shownTotal, this);
+    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, folder, std::move(rows), total, this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }
 
-void TfrmDirweight::actLargestFilesExecute()
+void TfrmDirweight::actLargestFilesExecute(const std::string &folder)
 {
     LastFunctionName = "actLargestFilesExecute";
     // Enough to find what takes the space, and a list that opens at once.
     constexpr std::size_t Listed = 1000;
-    const std::string folder = m_shownFolder;
     const QString filterName = GetActiveFilterName();
     LargestFilesResult found;
     // The walk shows its progress where a scan does; the graph keeps what it showed.
@@ -90,6 +119,25 @@ void TfrmDirweight::actMoveToTrashExecute(const TrashItem &item)
     LastFunctionName = "actMoveToTrashExecute";
     if (confirmAndMoveToTrash(this, item))
         itemTrashed(item.path);
+}
+
+void TfrmDirweight::actMoveFolderToTrashExecute(const std::string &folder)
+{
+    LastFunctionName = "actMoveFolderToTrashExecute";
+    // The question says how much goes; a folder of the tree may not have been measured yet. What
+    // is measured is what may move: its identity is taken first.
+    const platform::ItemIds ids = idsNow(folder);
+    FolderMeasure measured;
+    const QStringList title = BarGraph1->Title;
+    const bool walked = whileMeasuring([&](ScanStatus &status) {
+        const auto keepTitle = qScopeGuard([&] { BarGraph1->Title = title; BarGraph1->update(); });
+        const SizeEngine::ScanTurn turn(m_engine);
+        status.measuringBegins(QFile::decodeName(QByteArray::fromStdString(folder)), 1);
+        measured = m_engine.measureFolder(folder, true, GetActiveFilterString(), status);
+    });
+    if (!walked || m_engine.cancelRequested())
+        return;
+    actMoveToTrashExecute({folder, true, measured.bytes, FActiveFilter == 0 ? QString() : GetActiveFilterName(), ids});
 }
 
 void TfrmDirweight::itemTrashed(const std::string &path)

@@ -6,14 +6,22 @@
 #include "platform/LastFunctionName.h"
 
 #include <QMenu>
+#include <QStyle>
 #include <QToolButton>
 
 void TfrmDirweight::RefreshFilterList()
 {
     LastFunctionName = "RefreshFilterList";
     m_filterItems->rebuild(FFilters, FActiveFilter);
-    if (FActiveFilter >= 0 && static_cast<std::size_t>(FActiveFilter) <= FFilters.size())
-        tbtnFileFilter->setText(literalCaption(m_filterItems->caption(FActiveFilter)));
+    if (FActiveFilter < 0 || static_cast<std::size_t>(FActiveFilter) > FFilters.size())
+        return;
+    const QString caption = m_filterItems->caption(FActiveFilter);
+    const int room = tbtnFileFilter->width() - 10
+                     - tbtnFileFilter->style()->pixelMetric(QStyle::PM_MenuButtonIndicator, nullptr, tbtnFileFilter);
+    const QString shown = tbtnFileFilter->fontMetrics().elidedText(caption, Qt::ElideRight, room);
+    tbtnFileFilter->setText(literalCaption(shown));
+    const QString hint = QStringLiteral("Edit the file filters; the arrow chooses one");
+    tbtnFileFilter->setToolTip(shown == caption ? hint : caption + QLatin1Char('\n') + hint);
 }
 
 std::string TfrmDirweight::GetActiveFilterString()

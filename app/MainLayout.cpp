@@ -1,3 +1,4 @@
+#include "app/ElidedLabel.h"
 #include "app/FilterMenuList.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
@@ -110,13 +111,14 @@ void TfrmDirweight::createComponents()
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(ShellTreeView1);
     Splitter1->addWidget(ScrollBox1);
-    Splitter1->setStretchFactor(1, 1);
+    // As the window narrows, both panes give up room, the graph twice the tree's share.
+    Splitter1->setStretchFactor(0, 1);
+    Splitter1->setStretchFactor(1, 2);
     Splitter1->setSizes({197, 426});
 
     pmnuContext = new QMenu(this);
     createStatusPanel();
-    lblStatusNote = new QLabel(this);
-    lblStatusNote->setTextFormat(Qt::PlainText);
+    lblStatusNote = new ElidedLabel(Qt::ElideRight, this);
     lblStatusNote->setContentsMargins(8, 2, 4, 2);
     lblStatusNote->hide();
 
@@ -151,7 +153,9 @@ void TfrmDirweight::createToolBar()
     tbtnFileFilter = toolButton(ToolBar1, QStringLiteral("All Files"), filterPicture());
     tbtnFileFilter->setPopupMode(QToolButton::MenuButtonPopup);
     tbtnFileFilter->setMenu(pmnuFilters);
-    tbtnFileFilter->setToolTip(QStringLiteral("Edit the file filters; the arrow chooses one"));
+    // The buttons beside it stay where they are whatever the filter's name; a long one ends in
+    // "…" (RefreshFilterList).
+    tbtnFileFilter->setFixedWidth(84);
     divider(ToolBar1, 10);
     tbtnBack = toolButton(ToolBar1, QStringLiteral("&Back"), backPicture());
     tbtnBack->setPopupMode(QToolButton::MenuButtonPopup);
@@ -178,13 +182,11 @@ void TfrmDirweight::createStatusPanel()
     panStatus = new QWidget(this);
     panStatus->setFixedHeight(46);
     panStatus->hide();
-    lblCurrentFolder = new QLabel(panStatus);
-    // Folder names are shown as they are, never read as markup.
-    lblCurrentFolder->setTextFormat(Qt::PlainText);
+    // Folder names are shown as they are, never read as markup, and a deep one keeps both ends.
+    // The panel's layout does not follow each new name: that would lay out the whole window
+    // again for every folder shown.
+    lblCurrentFolder = new ElidedLabel(Qt::ElideMiddle, panStatus);
     lblCurrentFolder->setFont(fontOf(QStringLiteral("Arial Narrow"), 13));
-    // The panel's layout must not follow each new folder name: that would lay out the whole
-    // window again for every subfolder measured.
-    lblCurrentFolder->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Fixed);
     ProgressBar1 = new QProgressBar(panStatus);
     // The text is the walk's files, bytes and time so far (ScanStatus).
     ProgressBar1->setTextVisible(true);

@@ -88,6 +88,8 @@ void TfrmDirweight::connectHandlers()
 {
     connect(ShellTreeView1, &QAbstractItemView::doubleClicked, this, [this] { run([this] { ShellTreeView1DblClick(); }); });
     connect(ShellTreeView1, &FolderTree::folderChosen, this, [this] { run([this] { ShellTreeView1DblClick(); }); });
+    connect(ShellTreeView1, &FolderTree::folderMenuRequested, this,
+            [this](const QPoint &globalPos) { run([this, globalPos] { ShellTreeView1ContextMenu(globalPos); }); });
     connect(ShellTreeView1->folderModel(), &FolderModel::followingStopped, this, [this] {
         lblStatusNote->setText(QStringLiteral("The folder tree can no longer follow changes on disk: the system "
                                               "refused to watch more folders."));

@@ -12,6 +12,7 @@
 #include <QPointer>
 #include <QScopeGuard>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
@@ -62,8 +63,17 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
 {
     LastFunctionName = "RefreshForFolder";
     whileMeasuring([&](ScanStatus &status) {
-        if (!platform::isExistingFolder(Path.c_str()))
+        if (!platform::isExistingFolder(Path.c_str())) {
+            if (!m_shownFolder.empty() && Path == m_shownFolder)
+                showFolderGone();
             return;
+        }
+        // Another folder shows from its top, where its path, total and largest bar are; the
+        // folder on show measured again keeps the place the user scrolled to.
+        QScrollBar *scroll = ScrollBox1->verticalScrollBar();
+        const bool again = Path == m_shownFolder;
+        const int place = again ? scroll->value() : 0;
+        scroll->setValue(place);
         try {
             ShellTreeView1->navigateTo(Path);
             ShellTreeView1->expandSelected();
@@ -78,6 +88,11 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // The status panel, and with it Cancel, stays up while the bars are made: for a folder
         // of many subfolders that takes a moment of its own.
         showScanResult(result);
+        if (again) {
+            // The bars just made are laid out now, so that the box can scroll back to the place.
+            BarGraph1->CalculateLayout();
+            scroll->setValue(place);
+        }
     });
 }
 
@@ -88,6 +103,10 @@ bool TfrmDirweight::whileMeasuring(const std::function<void(ScanStatus &)> &meas
     if (m_closed || m_engine.scanning())
         return false;
     const IdleOnExit idle(*this);
+    // Disabled with the focus in it, a control would hand the focus on along the tab chain, and
+    // the graph, given it that way, would scroll to its first bar; it comes back at the end.
+    if (QWidget *focused = focusWidget())
+        focused->clearFocus();
     // The window's cursor, not the application's: Cancel keeps the arrow.
     setCursor(Qt::WaitCursor);
     ShellTreeView1->setEnabled(false);
@@ -135,6 +154,29 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
             BarGraph1->AddBar(markedBarLabel(bar), column - widths.value(bar.sizeColumn), bar.value,
                               QByteArray::fromStdString(bar.stringData), unreadableHint(bar), nullptr);
         }
+    }
+}
+
+void TfrmDirweight::showFolderGone()
+{
+    // The graph keeps the last result; the title says it is of a folder that is gone.
+    const QString gone = QStringLiteral("This folder is no longer on disk");
+    if (!BarGraph1->Title.contains(gone)) {
+        BarGraph1->Title << gone;
+        BarGraph1->CalculateLayout();
+        BarGraph1->update();
+    }
+    std::string nearest = m_shownFolder;
+    while (!platform::isExistingFolder(nearest.c_str())) {
+        const std::size_t cut = nearest.find_last_of('/', nearest.size() > 1 ? nearest.size() - 2 : 0);
+        if (cut == std::string::npos)
+            return;
+        nearest.resize(cut == 0 ? 1 : cut);
+    }
+    try {
+        ShellTreeView1->navigateTo(nearest);
+    } catch (...) {
+        // As for any scan: the tree follows where it can.
     }
 }
 

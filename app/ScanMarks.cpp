@@ -2,6 +2,8 @@
 
 #include <QFile>
 
+#include <cstring>
+
 QString markedBarLabel(const ScanBar &bar)
 {
     return bar.unreadable.count > 0 ? bar.label + QStringLiteral(" (unreadable parts)") : bar.label;
@@ -13,7 +15,8 @@ QString unreadableHint(const ScanBar &bar)
         return {};
     QStringList lines{QStringLiteral("Could not be read:")};
     for (const Unreadable::Place &place : bar.unreadable.first)
-        lines << QFile::decodeName(QByteArray::fromStdString(place.path));
+        lines << QFile::decodeName(QByteArray::fromStdString(place.path)) + QStringLiteral(": ")
+                     + QString::fromLocal8Bit(std::strerror(place.error));
     const auto more = bar.unreadable.count - static_cast<std::int64_t>(bar.unreadable.first.size());
     if (more > 0)
         lines << QStringLiteral("and %1 more").arg(more);

@@ -8,16 +8,12 @@
 #include <QLabel>
 #include <QProgressBar>
 
-namespace {
+#include <algorithm>
 
-// Fast enough to follow, slow enough that redrawing the text costs the walk nothing.
-constexpr qint64 CountsIntervalMs = 100;
-
-} // namespace
-
-ScanStatus::ScanStatus(const SizeEngine &engine, TBarGraph &graph, QWidget &panel, QLabel &currentFolder,
-                       QProgressBar &progress)
-    : m_engine(engine), m_graph(graph), m_panel(panel), m_currentFolder(currentFolder), m_progress(progress)
+ScanStatus::ScanStatus(SizeEngine &engine, TBarGraph &graph, QWidget &panel, QLabel &currentFolder,
+                       QProgressBar &progress, std::chrono::milliseconds followEvery)
+    : m_engine(engine), m_graph(graph), m_panel(panel), m_currentFolder(currentFolder), m_progress(progress),
+      m_followEvery(followEvery)
 {
 }
 
@@ -39,17 +35,31 @@ void ScanStatus::measuringBegins(const QString &titleLine, std::size_t subfolder
     m_panel.show();
 }
 
-void ScanStatus::measuringSubfolder(std::size_t index, const std::string &path)
+void ScanStatus::measuringSubfolder(std::size_t, const std::string &path)
 {
-    m_progress.setValue(static_cast<int>(index + 1));
-    m_currentFolder.setText(QFile::decodeName(QByteArray::fromStdString(path)));
+    // A subfolder begun is being read; the folders the walk comes to inside it follow at the
+    // pumps. One the walk came to before it began is behind it.
+    m_engine.takeCurrentFolder(m_folder);
+    showFolder(path);
+}
+
+void ScanStatus::showFolder(const std::string &path)
+{
+    const std::string_view shown = path.size() > 1 && path.back() == '/' ? std::string_view(path).substr(0, path.size() - 1)
+                                                                         : std::string_view(path);
+    m_currentFolder.setText(QFile::decodeName(QByteArray(shown.data(), static_cast<qsizetype>(shown.size()))));
+}
+
+bool ScanStatus::due() const
+{
+    return !m_shown.isValid() || m_shown.elapsed() >= m_followEvery.count();
 }
 
 void ScanStatus::countsSeen(std::int64_t files, std::int64_t bytes)
 {
     m_files = files;
     m_bytes = bytes;
-    if (!m_shown.isValid() || m_shown.elapsed() >= CountsIntervalMs)
+    if (due())
         showCounts();
 }
 
@@ -58,6 +68,7 @@ void ScanStatus::measuringEnds()
     // The walk's last files come after its last pump.
     m_files = static_cast<std::int64_t>(m_engine.filesSeen());
     m_bytes = static_cast<std::int64_t>(m_engine.bytesSeen());
+    m_progress.setValue(m_progress.maximum());
     showCounts();
 }
 
@@ -71,5 +82,14 @@ void ScanStatus::showCounts()
 void ScanStatus::pump()
 {
     platform::pumpEvents();
-    countsSeen(m_engine.filesSeen(), m_engine.bytesSeen());
+    if (!due())
+        return;
+    if (m_engine.takeCurrentFolder(m_folder))
+        showFolder(m_folder);
+    const auto measured = static_cast<int>(std::min<std::uint64_t>(m_engine.foldersMeasured(),
+                                                                    static_cast<std::uint64_t>(m_progress.maximum())));
+    // Only the folders measured to their end count: the bar stands while a large one is read.
+    if (measured > m_progress.value())
+        m_progress.setValue(measured);
+    countsSeen(static_cast<std::int64_t>(m_engine.filesSeen()), static_cast<std::int64_t>(m_engine.bytesSeen()));
 }

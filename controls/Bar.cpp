@@ -3,8 +3,10 @@
 #include "controls/BarGraph.h"
 #include "controls/ImageList.h"
 
+#include <QFontMetrics>
 #include <QPainter>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -48,6 +50,20 @@ void TBar::setFocus()
     FGraph->focusBar(this);
 }
 
+QString TBar::shownLabel() const
+{
+    if (m_geometry.isEmpty())
+        return BarLabel; // not laid out, so not cut either
+    return QFontMetrics(m_canvasFont).elidedText(BarLabel, Qt::ElideRight, std::max(0, m_geometry.width() - XOffset));
+}
+
+QString TBar::toolTip() const
+{
+    if (shownLabel() == BarLabel)
+        return m_hint;
+    return m_hint.isEmpty() ? BarLabel : BarLabel + QLatin1Char('\n') + m_hint;
+}
+
 int TBar::labelTop(int barHeight, int textHeight)
 {
     return (barHeight - textHeight - 2) / 2 + 1;
@@ -81,7 +97,8 @@ void TBar::Paint(QPainter &painter, const QRect &client)
     // Over the light gradient the label is dark in any theme; past it, it takes the text colour
     // of the base the graph stands on.
     const QRect pastBar(painted.right() + 1, client.top(), client.right() - painted.right(), client.height());
-    drawTextIn(painter, pastBar, at, BarLabel, FGraph->palette().color(QPalette::Text));
-    drawTextIn(painter, painted, at, BarLabel, Qt::black);
+    const QString label = metrics.elidedText(BarLabel, Qt::ElideRight, std::max(0, client.right() + 1 - at.x()));
+    drawTextIn(painter, pastBar, at, label, FGraph->palette().color(QPalette::Text));
+    drawTextIn(painter, painted, at, label, Qt::black);
     painter.restore();
 }

@@ -39,7 +39,12 @@ public:
     QRect geometry() const { return m_geometry; }
     QRect rect() const { return QRect(QPoint(0, 0), m_geometry.size()); }
 
-    QString toolTip() const { return m_hint; }
+    // The hint shown over the bar: the whole label when it does not fit the bar's window, then
+    // the hint text it was added with.
+    QString toolTip() const;
+    // The label as drawn in the bar's window at the last layout, ended with "…" when it does not
+    // fit; the whole label before the first layout.
+    QString shownLabel() const;
 
     // A bar has the input focus when its graph has it and the bar was the last one focused.
     bool hasFocus() const;

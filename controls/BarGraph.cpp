@@ -12,7 +12,9 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QToolTip>
+#include <QWheelEvent>
 
 #include <algorithm>
 #include <cmath>
@@ -199,13 +201,29 @@ void TBarGraph::paintTitle(QPainter &painter, const QRect &client)
     const QColor cell = palette().color(QPalette::Base);
     const QFontMetrics metrics = painter.fontMetrics();
     int y = Margin / 2;
-    for (const QString &line : Title) {
+    for (const QString &whole : Title) {
+        const QString line = metrics.elidedText(whole, Qt::ElideRight, std::max(0, client.width() - 2 * Margin));
         const QPoint topLeft(client.left() + Margin, client.top() + y);
         painter.fillRect(QRect(topLeft, QSize(metrics.horizontalAdvance(line), metrics.height())), cell);
         painter.drawText(topLeft + QPoint(0, metrics.ascent()), line);
         y += metrics.height();
     }
     painter.restore();
+}
+
+QString TBarGraph::titleHintAt(const QPoint &pos) const
+{
+    QFont titleFont = font();
+    setFontHeight(titleFont, roundHalfEven(fontHeight(titleFont) * TitleFontGrowth));
+    titleFont.setBold(true);
+    const QFontMetrics metrics(titleFont, this);
+    const int row = pos.y() - Margin / 2;
+    if (row < 0 || metrics.height() <= 0)
+        return {};
+    const QString line = Title.value(row / metrics.height());
+    if (line.isEmpty() || metrics.horizontalAdvance(line) <= std::max(0, width() - 2 * Margin))
+        return {};
+    return line;
 }
 
 std::pair<int, int> TBarGraph::barsBetween(int top, int bottom) const
@@ -265,8 +283,9 @@ bool TBarGraph::event(QEvent *event)
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
     const TBar *bar = barAt(help->pos());
-    if (bar && !bar->m_hint.isEmpty()) {
-        QToolTip::showText(help->globalPos(), bar->m_hint, this, bar->m_geometry, HintShownMs);
+    const QString hint = bar ? bar->toolTip() : titleHintAt(help->pos());
+    if (!hint.isEmpty()) {
+        QToolTip::showText(help->globalPos(), hint, this, bar ? bar->m_geometry : QRect(), HintShownMs);
     } else {
         QToolTip::hideText();
         event->ignore();
@@ -440,18 +459,39 @@ TBar *TBarGraph::barForKey(int key) const
     return bars[static_cast<std::size_t>(std::clamp(next, 0, last))];
 }
 
+QScrollArea *TBarGraph::scrollingArea() const
+{
+    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
+        auto *area = qobject_cast<QScrollArea *>(up);
+        if (area && area->widget() == this)
+            return area;
+    }
+    return nullptr;
+}
+
 void TBarGraph::scrollToBar(const TBar *bar)
 {
     if (FLayoutDirty)
         CalculateLayout();
-    for (QWidget *up = parentWidget(); up; up = up->parentWidget()) {
-        auto *area = qobject_cast<QScrollArea *>(up);
-        if (!area || area->widget() != this)
-            continue;
+    if (QScrollArea *area = scrollingArea()) {
         const QRect bounds = bar->m_geometry;
         area->ensureVisible(bounds.left(), bounds.center().y(), 0, bounds.height() / 2 + BarSpacing);
+    }
+}
+
+void TBarGraph::wheelEvent(QWheelEvent *event)
+{
+    // A notch of the wheel (120 eighths of a degree) moves by one bar; touchpads, which say
+    // how far in pixels, and a wheel with a key held keep the scroll area's own way.
+    QScrollArea *area = scrollingArea();
+    const int eighths = event->angleDelta().y();
+    if (!area || !event->pixelDelta().isNull() || eighths == 0 || event->modifiers() != Qt::NoModifier) {
+        event->ignore();
         return;
     }
+    QScrollBar *scroll = area->verticalScrollBar();
+    scroll->setValue(scroll->value() - eighths * m_barPitch / 120);
+    event->accept();
 }
 
 void TBarGraph::raiseKeyboardClick(TBar *bar)

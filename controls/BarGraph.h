@@ -12,6 +12,7 @@
 #include <vector>
 
 class QPainter;
+class QScrollArea;
 class TImageList;
 
 // Bold title lines over a vertical stack of horizontal bars, one TBar per data item. The layout
@@ -107,6 +108,7 @@ protected:
     void focusOutEvent(QFocusEvent *event) override;
     void contextMenuEvent(QContextMenuEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
 
 private:
     friend class TBar;
@@ -120,10 +122,14 @@ private:
     TBar *grabOnPress(const QMouseEvent *event);
     void raiseMouseDown(TBar *bar, const QMouseEvent *event);
     void showHandOver(const TBar *bar);
+    // The whole title line at pos when it is drawn cut short; empty otherwise.
+    QString titleHintAt(const QPoint &pos) const;
     void raiseContextMenu(TBar *bar, const QPoint &globalPos);
     void raiseKeyboardContextMenu();
     // The bar a key moves the focus to, or null when the key moves nothing.
     TBar *barForKey(int key) const;
+    // The scroll area that holds the graph, or null.
+    QScrollArea *scrollingArea() const;
     void scrollToBar(const TBar *bar);
     // Raises what a click raises: the mouse-down, then the click while the bar still stands.
     void raiseKeyboardClick(TBar *bar);

@@ -50,6 +50,9 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
 
 QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int role) const
 {
+    // The first click on a size column shows the largest files first, as the graph does.
+    if (orientation == Qt::Horizontal && role == Qt::InitialSortOrderRole)
+        return section == Name ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
     static const char *const titles[ColumnCount] = {"Name", "Size", "Bytes", "Share"};

@@ -20,6 +20,8 @@ SizeEngine::ScanTurn::ScanTurn(SizeEngine &engine) : m_engine(engine)
     engine.FCancelScan = false;
     engine.m_counters.files = 0;
     engine.m_counters.bytes = 0;
+    engine.m_counters.topsDone = 0;
+    engine.m_counters.current.reset();
 }
 
 SizeEngine::ScanTurn::~ScanTurn()

@@ -61,6 +61,11 @@ public:
     // cheap to read from the observer while a walk runs on other threads.
     std::uint64_t filesSeen() const { return m_counters.files.load(std::memory_order_relaxed); }
     std::uint64_t bytesSeen() const { return m_counters.bytes.load(std::memory_order_relaxed); }
+    // The folders of a measureFolders list measured so far, in whatever order the threads end them.
+    std::uint64_t foldersMeasured() const { return m_counters.topsDone.load(std::memory_order_relaxed); }
+    // The folder the walk came to last since the previous call, into path; false when none.
+    // Meant to be called every so often: the walk keeps only the first folder after each call.
+    bool takeCurrentFolder(std::string &path) { return m_counters.current.take(path); }
 
     // One scan at a time: a scan holds its turn while it runs; beginScan() clears the cancel
     // request and the progress counters. A second scan while one runs (from inside its observer)

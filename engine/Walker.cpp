@@ -164,6 +164,7 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
             observer.measuringSubfolder(i, folders[i]);
             observer.pump();
             results[i] = measureTop(folders[i], walked[i]);
+            m_counters.topsDone.fetch_add(1, std::memory_order_relaxed);
         }
         m_pumped = nullptr;
     }
@@ -401,6 +402,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
             LastFunctionName = "GetDirweight";
             const std::size_t keep = path.size();
             path.append(entry.name).push_back('/');
+            m_counters.current.offer(path);
             FolderCache::Node node = FolderCache::None;
             if (job.lookups) {
                 std::optional<FolderMeasure> known;
@@ -510,6 +512,7 @@ void Walker::measureOnThreads(const std::vector<std::string> &folders, WorkerThr
                 fail();
             }
             measuredTops[i].store(true, std::memory_order_release);
+            m_counters.topsDone.fetch_add(1, std::memory_order_relaxed);
         });
     }
     // Sleeps in short slices until the walk is done, pumping and telling the progress between.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/CurrentFolder.h"
 #include "engine/FolderCache.h"
 #include "engine/Matcher.h"
 #include "engine/MeasurePolicy.h"
@@ -50,10 +51,13 @@ struct MeasuredFolder {
     FolderMeasure measure;
 };
 
-// Files listed and matching bytes read from disk so far; relaxed counters for a progress display.
+// Files listed and matching bytes read from disk so far, the folders of the list measured (in
+// whatever order they end) and the folder being read; for a progress display.
 struct WalkCounters {
     std::atomic<std::uint64_t> files{0};
     std::atomic<std::uint64_t> bytes{0};
+    std::atomic<std::uint64_t> topsDone{0};
+    CurrentFolder current;
 };
 
 // Told of each matching file a walk counts, on the thread that walks it, so it may run on several

@@ -1,6 +1,8 @@
 #include "Tree.h"
 #include "UrlCatcher.h"
 #include "WindowFixture.h"
+#include "app/FolderModel.h"
+#include "app/FolderTree.h"
 #include "controls/BarGraph.h"
 #include "dialogs/FileList.h"
 #include "dialogs/FileListModel.h"
@@ -11,6 +13,7 @@
 #include <QClipboard>
 #include <QContextMenuEvent>
 #include <QDir>
+#include <QHeaderView>
 #include <QMenu>
 #include <QMessageBox>
 #include <QMimeData>
@@ -88,6 +91,37 @@ void askForMenu(TfrmDirweight &w, Gesture gesture, const std::string &barData = 
     QContextMenuEvent menu(QContextMenuEvent::Mouse, at, graph->mapToGlobal(at));
     QApplication::sendEvent(graph, &menu);
     QTest::mouseRelease(graph, Qt::RightButton, {}, at);
+}
+
+enum class TreeGesture { RightClick, MenuKey, ShiftF10 };
+
+// Asks for the tree's menu on folder as a user would: a right click on its row, which is not the
+// selected one, or a key with it selected.
+void askForTreeMenu(TfrmDirweight &w, TreeGesture gesture, const std::string &folder, const std::string &selectedFirst)
+{
+    FolderTree *tree = w.ShellTreeView1;
+    tree->navigateTo(folder);
+    tree->navigateTo(selectedFirst);
+    if (gesture != TreeGesture::RightClick) {
+        tree->navigateTo(folder);
+        tree->setFocus();
+        if (gesture == TreeGesture::MenuKey)
+            QTest::keyClick(tree, Qt::Key_Menu);
+        else
+            QTest::keyClick(tree, Qt::Key_F10, Qt::ShiftModifier);
+        return;
+    }
+    // Rows listed in the background move the folder's row until then.
+    QCoreApplication::processEvents();
+    const QModelIndex index = tree->folderModel()->pathIndex(QByteArray::fromStdString(folder));
+    QVERIFY(index.isValid());
+    tree->scrollTo(index);
+    const QPoint at = tree->visualRect(index).center();
+    QVERIFY(tree->viewport()->rect().contains(at));
+    QTest::mousePress(tree->viewport(), Qt::RightButton, {}, at);
+    QContextMenuEvent menu(QContextMenuEvent::Mouse, at, tree->viewport()->mapToGlobal(at));
+    QApplication::sendEvent(tree->viewport(), &menu);
+    QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
 }
 
 QStringList shownItems(const TfrmDirweight &w)
@@ -191,6 +225,7 @@ TfrmFileList *openFileList(TfrmDirweight &w)
 } // namespace
 
 Q_DECLARE_METATYPE(Gesture)
+Q_DECLARE_METATYPE(TreeGesture)
 
 class TestContextMenu : public QObject {
     Q_OBJECT
@@ -233,6 +268,101 @@ private slots:
         askForMenu(*window, gesture, data);
         QCOMPARE(shownItems(*window), items);
         QCOMPARE(window->FWorkingPath, w);
+    }
+
+    // After sorting by name, the first click on any size column puts the largest file first.
+    void firstClickOnASizeColumnShowsTheLargestFirst_data()
+    {
+        QTest::addColumn<int>("column");
+        QTest::newRow("size") << int(FileListModel::Size);
+        QTest::newRow("bytes") << int(FileListModel::Bytes);
+        QTest::newRow("share") << int(FileListModel::Share);
+    }
+
+    void firstClickOnASizeColumnShowsTheLargestFirst()
+    {
+        QFETCH(int, column);
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Show Files..."));
+        TfrmFileList *list = openFileList(*w);
+        QVERIFY(list);
+        QHeaderView *header = list->grdFiles->horizontalHeader();
+        auto clickHeader = [header](int section) {
+            const QPoint at(header->sectionViewportPosition(section) + header->sectionSize(section) / 2, header->height() / 2);
+            QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+        };
+        FileListModel *m = list->model();
+        clickHeader(FileListModel::Name);
+        QCOMPARE(m->data(m->index(0, FileListModel::Name), Qt::DisplayRole).toString(), QStringLiteral("w1.bin"));
+        clickHeader(column);
+        QCOMPARE(m->data(m->index(0, FileListModel::Name), Qt::DisplayRole).toString(), QStringLiteral("w2.bin"));
+    }
+
+    // The tree's own menu for a folder, by the mouse (which selects the folder) and by the keys.
+    void treeMenu_data()
+    {
+        QTest::addColumn<TreeGesture>("gesture");
+        QTest::newRow("right click") << TreeGesture::RightClick;
+        QTest::newRow("menu key") << TreeGesture::MenuKey;
+        QTest::newRow("Shift+F10") << TreeGesture::ShiftF10;
+    }
+
+    void treeMenu()
+    {
+        QFETCH(TreeGesture, gesture);
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        askForTreeMenu(*w, gesture, t.path("W/B"), t.path("W/A"));
+        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
+                                              "Copy Path", "Move to Trash..."}));
+        QCOMPARE(QString::fromStdString(w->ShellTreeView1->selectedPath()), QString::fromStdString(t.path("W/B")));
+        QCOMPARE(w->FWorkingPath, t.path("W"));
+        choose(w->pmnuContext, QStringLiteral("Measure"));
+        QCOMPARE(w->FWorkingPath, t.path("W/B"));
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("W/B")));
+        QCOMPARE(w->FHistory, std::vector<std::string>{t.path("W")});
+    }
+
+    // A folder of the tree goes to the trash measured: the question says what it holds, and the
+    // folder on show, which held it, is measured again.
+    void treeMenuMovesAFolderToTheTrash()
+    {
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        askForTreeMenu(*w, TreeGesture::RightClick, t.path("W/A"), t.path("W"));
+        QString question;
+        answerConfirmation(QStringLiteral("Move to Trash"), &question);
+        choose(w->pmnuContext, QStringLiteral("Move to Trash..."));
+        QCOMPARE(question, QStringLiteral("Move the folder \u201CA\u201D and everything in it (16.00 Bytes) to the trash?"));
+        QCOMPARE(data.trashed(), QStringList{"A"});
+        QVERIFY(!barFor(*w, t.path("W/A")));
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("W")));
+    }
+
+    // Show Files... of a folder of the tree lists its own files, whatever the graph shows.
+    void treeMenuShowsTheFilesOfItsFolder()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        askForTreeMenu(*w, TreeGesture::MenuKey, t.path("W/B"), t.path("W"));
+        choose(w->pmnuContext, QStringLiteral("Show Files..."));
+        TfrmFileList *list = openFileList(*w);
+        QVERIFY(list);
+        auto *rows = list->findChild<QTableView *>();
+        QVERIFY(rows);
+        QCOMPARE(rows->model()->rowCount(), 1);
+        QCOMPARE(rows->model()->index(0, 0).data().toString(), QStringLiteral("b.bin"));
     }
 
     // A right click on a bar is a press, as any button's: it drills down and opens no menu.

@@ -103,6 +103,26 @@ private slots:
         QCOMPARE(w->tbtnFileFilter->text(), button);
     }
 
+    // The list has the keys from the moment the menu opens: the first Down moves to the next
+    // item.
+    void firstArrowKeyMovesInTheList()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        w->FFilters = {"Images=*.jpg", "Docs=*.doc"};
+        w->RefreshFilterList();
+        w->pmnuFilters->popup(w->tbtnFileFilter->mapToGlobal(QPoint(0, w->tbtnFileFilter->height())));
+        QVERIFY(QTest::qWaitForWindowExposed(w->pmnuFilters));
+        QCOMPARE(w->lstFilters->currentIndex().row(), 0);
+        // As the application routes keys while a menu is open: to the focus inside it.
+        QWidget *popup = QApplication::activePopupWidget();
+        QVERIFY(popup);
+        QTest::keyClick(popup->focusWidget() ? popup->focusWidget() : popup, Qt::Key_Down);
+        QCOMPARE(w->lstFilters->currentIndex().row(), 1);
+        w->pmnuFilters->hide();
+    }
+
     // Choosing from the menu checks the item, names it on the button and measures again with its
     // patterns; the history stays as it was. The item clicked is rebuilt away under the click.
     void choosingAFilter()

@@ -24,7 +24,11 @@
 #include <QToolBar>
 #include <QToolButton>
 
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
+#include <map>
+#include <set>
 
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -312,11 +316,9 @@ private slots:
         w->m_engine.ClearFolderCache();
         w->m_engine.setThreadCount(1); // one subfolder after another: the cancel comes at the second
         bool busy = false;
-        // The bar keeps the last scan's value until the panel is shown again: a threaded scan
-        // may well have ended at 2.
-        w->ProgressBar1->setValue(2);
+        const std::string second = w->m_engine.GetFolders(t.path("A")).at(1);
         platform::setPumpHook([&] {
-            if (w->panStatus->isVisibleTo(w.get()) && w->ProgressBar1->value() == 2) {
+            if (w->panStatus->isVisibleTo(w.get()) && w->lblCurrentFolder->text() == QString::fromStdString(second)) {
                 busy = !w->ToolBar1->isEnabled() && w->cursor().shape() == Qt::WaitCursor
                        && w->sbtnCancel->cursor().shape() == Qt::ArrowCursor;
                 w->sbtnCancel->click();
@@ -566,6 +568,44 @@ private slots:
         QLocale::setDefault(QLocale::system());
     }
 
+    // The label names the folder being read, deep inside a subfolder too, and the bar counts the
+    // subfolders measured to their end: nothing while the first is read, one while the second is.
+    void progressFollowsTheFolderBeingRead()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/a/s/1.bin", 1);
+        t.file("A/a/s/2.bin", 1);
+        for (int i = 0; i < 40; ++i)
+            t.file("A/z/d" + QByteArray::number(i) + "/f.bin", 10);
+        auto w = newWindow();
+        w->show();
+        w->m_engine.setThreadCount(1);
+        // In listing order: the bar counts those before the one being read.
+        const std::vector<std::string> subfolders = w->m_engine.GetFolders(t.path("A"));
+        QCOMPARE(subfolders.size(), std::size_t(2));
+        std::map<int, QStringList> inside; // the folders named beneath each subfolder, by its position
+        std::set<std::pair<int, int>> bars; // the bar's value while each subfolder is read
+        platform::setPumpHook([&] {
+            const std::string shown = QFile::encodeName(w->lblCurrentFolder->text()).toStdString();
+            for (int i = 0; i < 2; ++i) {
+                if (shown.starts_with(subfolders[i] + "/")) {
+                    inside[i] << QString::fromStdString(shown);
+                    bars.insert({i, w->ProgressBar1->value()});
+                }
+            }
+        });
+        {
+            ScanStatus status(w->m_engine, *w->BarGraph1, *w->panStatus, *w->lblCurrentFolder, *w->ProgressBar1,
+                              std::chrono::milliseconds(0));
+            runScan(w->m_engine, t.path("A"), true, "*", QStringLiteral("All files"), status);
+            QCOMPARE(w->ProgressBar1->maximum(), 2);
+        }
+        QVERIFY(!inside[0].isEmpty());
+        QVERIFY(!inside[1].isEmpty());
+        QCOMPARE(bars, (std::set<std::pair<int, int>>{{0, 0}, {1, 1}}));
+    }
+
     // Measuring's end shows the engine's figures, whatever the last pump showed, and they stay
     // while the bars are made (a real scan's figures: progressFiguresAfterAScanAreExact).
     void lastFiguresStayShown()
@@ -632,7 +672,7 @@ private slots:
         // The child adds a file there as nobody when the test runs as root.
         if (geteuid() == 0)
             QCOMPARE(chown(t.path("A/B/S").c_str(), 65534, 65534), 0);
-        const QString hint = "Could not be read:\n" + QString::fromStdString(closed);
+        const QString hint = "Could not be read:\n" + QString::fromStdString(closed) + ": Permission denied";
         const QString line = QStringLiteral("Some folders could not be read: 1");
         struct Shown {
             QByteArray folder;

@@ -1,4 +1,5 @@
 #include "Tree.h"
+#include "Patience.h"
 #include "UrlCatcher.h"
 #include "WindowFixture.h"
 #include "app/FolderModel.h"
@@ -8,8 +9,11 @@
 #include "platform/EventPump.h"
 
 #include <QAction>
+#include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <QToolBar>
 #include <QToolButton>
@@ -40,6 +44,30 @@ std::unique_ptr<TfrmDirweight> windowShowing(const std::string &path)
     w->FWorkingPath = path;
     w->actFindSizesExecute();
     return w;
+}
+
+// A and B of 30 subfolders each, A/s00 (the largest) of 30 too: every one taller than the view.
+void makeTallTree(const Tree &t)
+{
+    for (int i = 0; i < 30; ++i) {
+        const QByteArray name = QByteArray::number(i).rightJustified(2, '0');
+        t.file("A/s" + name + "/f", 100 - i);
+        t.file("A/s00/t" + name + "/f", 50 - i);
+        t.file("B/u" + name + "/f", 1 + i);
+    }
+}
+
+QScrollBar *graphScroll(const TfrmDirweight &w)
+{
+    return w.ScrollBox1->verticalScrollBar();
+}
+
+// Scrolls the graph to its bottom, as a user would before moving on.
+void scrollDown(const TfrmDirweight &w)
+{
+    QApplication::processEvents(); // the graph lays out and the box learns its height
+    QVERIFY(graphScroll(w)->maximum() > 0);
+    graphScroll(w)->setValue(graphScroll(w)->maximum());
 }
 
 } // namespace
@@ -122,6 +150,71 @@ private slots:
         QCOMPARE(w->FWorkingPath, t.path("A/S/T"));
         QCOMPARE(shownFolder(*w), QString::fromStdString(t.path("A/S/T")));
         QVERIFY(w->tbtnBack->isEnabled());
+    }
+
+    // Another folder shows from its top; the folder on show measured again stays where it was.
+    void newFolderShowsFromItsTop_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("fromTop");
+        QTest::newRow("drill-down") << "drill" << true;
+        QTest::newRow("back") << "back" << true;
+        QTest::newRow("history entry") << "history" << true;
+        QTest::newRow("tree") << "tree" << true;
+        QTest::newRow("refresh") << "refresh" << false;
+    }
+
+    void newFolderShowsFromItsTop()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, fromTop);
+        ConfigFolder config;
+        Tree t;
+        makeTallTree(t);
+        auto w = windowShowing(t.path("A"));
+        if (step == "back" || step == "history") {
+            pressBar(*w, t.path("A/s00"));
+            QCOMPARE(w->FWorkingPath, t.path("A/s00"));
+        }
+        scrollDown(*w);
+        const int before = graphScroll(*w)->value();
+        if (step == "drill")
+            pressBar(*w, t.path("A/s00"));
+        else if (step == "back")
+            w->tbtnBackClick();
+        else if (step == "history")
+            w->BackHistoryClick(0);
+        else if (step == "tree") {
+            w->ShellTreeView1->navigateTo(t.path("B"));
+            w->ShellTreeView1DblClick();
+        } else
+            w->tbtnRefreshClick();
+        QApplication::processEvents();
+        QVERIFY(graphScroll(*w)->maximum() > 0);
+        QCOMPARE(graphScroll(*w)->value(), fromTop ? 0 : before);
+    }
+
+    // The folder on show removed from disk: the tree goes to the folder above as soon as it
+    // notices, and Refresh keeps the graph but says that its folder is gone.
+    void refreshOfARemovedFolderSaysSo()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = windowShowing(t.path("A/S"));
+        QCOMPARE(w->ShellTreeView1->selectedPath(), t.path("A/S"));
+        const QStringList title = w->BarGraph1->Title;
+        const int bars = w->BarGraph1->FBars.Count();
+        QVERIFY(QDir(QString::fromStdString(t.path("A/S"))).removeRecursively());
+        const QByteArray gone = QByteArray::fromStdString(t.path("A/S"));
+        QTRY_VERIFY_WITH_TIMEOUT(!w->ShellTreeView1->folderModel()->pathIndex(gone).isValid(), PatienceMs);
+        QCOMPARE(w->ShellTreeView1->selectedPath(), t.path("A"));
+        w->tbtnRefreshClick();
+        QCOMPARE(w->BarGraph1->Title, title + QStringList{"This folder is no longer on disk"});
+        QCOMPARE(w->BarGraph1->FBars.Count(), bars);
+        QCOMPARE(w->ShellTreeView1->selectedPath(), t.path("A"));
+        w->tbtnRefreshClick();
+        QCOMPARE(w->BarGraph1->Title.count(QStringLiteral("This folder is no longer on disk")), 1);
     }
 
     void looseFilesBarOpensTheFileManager()

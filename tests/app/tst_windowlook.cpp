@@ -5,11 +5,16 @@
 #include "app/ScanMarks.h"
 #include "controls/BarGraph.h"
 
+#include <QHelpEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QToolButton>
+#include <QToolTip>
+#include <QWheelEvent>
 
 #include <cerrno>
 
@@ -193,6 +198,94 @@ private slots:
         QCOMPARE(second->Splitter1->sizes(), sizes);
     }
 
+    // At the narrowest window, the graph's title lines and bar labels and the status labels that
+    // do not fit end in "…", and their hints carry the whole text; both panes gave up room.
+    void narrowWindowElidesWithTheWholeTextInTheHint()
+    {
+        ConfigFolder config;
+        Tree t;
+        const QByteArray longName = QByteArray("a folder whose name is far too long to fit beside its bar ").repeated(2);
+        const QByteArray top = "A/" + QByteArray("deep folder ").repeated(6);
+        t.file(top + "/" + longName + "/f.bin", 100);
+        t.file(top + "/short/g.bin", 10);
+        auto w = newWindow();
+        w->resize(1000, 500);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->Splitter1->setSizes({300, 691});
+        w->FWorkingPath = t.path(top);
+        w->actFindSizesExecute();
+        w->resize(w->minimumSize());
+        QCoreApplication::processEvents();
+        QVERIFY(w->Splitter1->sizes().at(0) < 300);
+        w->BarGraph1->CalculateLayout();
+
+        TBar *cut = barFor(*w, t.path(top + "/" + longName));
+        QVERIFY(cut);
+        QVERIFY(cut->shownLabel().endsWith(QStringLiteral("\u2026")));
+        QVERIFY(cut->toolTip().startsWith(cut->BarLabel));
+        TBar *whole = barFor(*w, t.path(top + "/short"));
+        QCOMPARE(whole->shownLabel(), whole->BarLabel);
+        QCOMPARE(whole->toolTip(), QString());
+
+        // The title's first line, the path, is cut; the hint over it is the whole path.
+        QHelpEvent overTitle(QEvent::ToolTip, QPoint(w->BarGraph1->Margin + 5, w->BarGraph1->Margin / 2 + 3),
+                             w->BarGraph1->mapToGlobal(QPoint(15, 8)));
+        QApplication::sendEvent(w->BarGraph1, &overTitle);
+        QCOMPARE(QToolTip::text(), QString::fromStdString(t.path(top)));
+        QToolTip::hideText();
+
+        w->lblCurrentFolder->setText(QString::fromStdString(t.path(top + "/" + longName)));
+        w->panStatus->show();
+        QCoreApplication::processEvents();
+        QVERIFY(w->lblCurrentFolder->shownText().contains(QStringLiteral("\u2026")));
+        QHelpEvent overLabel(QEvent::ToolTip, QPoint(5, 5), w->lblCurrentFolder->mapToGlobal(QPoint(5, 5)));
+        QApplication::sendEvent(w->lblCurrentFolder, &overLabel);
+        QCOMPARE(QToolTip::text(), w->lblCurrentFolder->text());
+        QToolTip::hideText();
+    }
+
+    // One notch of the wheel over the graph scrolls it by one bar.
+    void wheelNotchScrollsOneBar()
+    {
+        ConfigFolder config;
+        Tree t;
+        for (int i = 0; i < 40; ++i)
+            t.file("A/s" + QByteArray::number(i) + "/f", 100 + i);
+        auto w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        QCoreApplication::processEvents();
+        QScrollBar *scroll = w->ScrollBox1->verticalScrollBar();
+        QVERIFY(scroll->maximum() > 200);
+        const QPoint at(50, 50);
+        QWheelEvent notch(at, w->BarGraph1->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
+                          Qt::NoScrollPhase, false);
+        QApplication::sendEvent(w->BarGraph1, &notch);
+        QCOMPARE(scroll->value(), w->BarGraph1->BarHeight + w->BarGraph1->BarSpacing);
+    }
+
+    // The filter button keeps its width whatever the filter's name, so the buttons beside it stay
+    // put; a long name ends in "…" and the hint has it whole.
+    void toolBarStaysPutWhenTheFilterNameChanges()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        const int back = w->tbtnBack->x();
+        const QString name = QStringLiteral("Pictures and videos from the family holidays");
+        w->FFilters = {(name + "=*.jpg").toStdString()};
+        w->FActiveFilter = 1;
+        w->RefreshFilterList();
+        QCoreApplication::processEvents();
+        QCOMPARE(w->tbtnBack->x(), back);
+        QVERIFY(w->tbtnFileFilter->text().endsWith(QStringLiteral("\u2026")));
+        QVERIFY(w->tbtnFileFilter->toolTip().startsWith(name + "\n"));
+    }
+
     void unreadablePartsAreMarked_data()
     {
         QTest::addColumn<qint64>("unreadable");
@@ -201,10 +294,10 @@ private slots:
         QTest::addColumn<QString>("hint");
         QTest::newRow("all read") << qint64(0) << QStringList{} << "1.00 Kb" << "";
         QTest::newRow("one unreadable folder")
-            << qint64(1) << QStringList{"/a/x"} << "1.00 Kb (unreadable parts)" << "Could not be read:\n/a/x";
+            << qint64(1) << QStringList{"/a/x"} << "1.00 Kb (unreadable parts)" << "Could not be read:\n/a/x: Permission denied";
         QTest::newRow("more than the paths kept") << qint64(5) << QStringList{"/a/x", "/a/y"}
                                                   << "1.00 Kb (unreadable parts)"
-                                                  << "Could not be read:\n/a/x\n/a/y\nand 3 more";
+                                                  << "Could not be read:\n/a/x: Permission denied\n/a/y: Permission denied\nand 3 more";
     }
 
     void unreadablePartsAreMarked()

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <map>
 #include <random>
@@ -157,6 +158,45 @@ private slots:
         QVERIFY(std::is_sorted(progress.told.begin(), progress.told.end()));
         QVERIFY(std::adjacent_find(progress.told.begin(), progress.told.end()) == progress.told.end());
         QCOMPARE(cacheFor(parallel, "*"), cacheFor(single, "*"));
+    }
+
+    // While the walk runs, whoever pumps learns the folders it comes to (each one beneath the
+    // scanned folder) and how many subfolders are measured, a count that only grows and ends
+    // at all of them, however the threads order their ends.
+    void progressNamesFoldersAndCountsSubfolders_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("4 threads") << 4;
+    }
+
+    void progressNamesFoldersAndCountsSubfolders()
+    {
+        QFETCH(int, threads);
+        Tree t;
+        makeRandomTree(t, 6, 300);
+        SizeEngine engine;
+        withThreads(engine, threads);
+        const std::string below = t.path("A") + "/";
+        std::vector<std::string> named;
+        std::vector<std::uint64_t> counts;
+        std::string folder;
+        PumpWith progress([&] {
+            if (engine.takeCurrentFolder(folder))
+                named.push_back(folder);
+            counts.push_back(engine.foldersMeasured());
+        });
+        runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), progress);
+        const std::size_t subfolders = engine.GetFolders(t.path("A")).size();
+        QVERIFY(subfolders > 1);
+        QCOMPARE(engine.foldersMeasured(), subfolders);
+        QVERIFY(std::is_sorted(counts.begin(), counts.end()));
+        QVERIFY(std::all_of(named.begin(), named.end(), [&](const std::string &path) {
+            return path.starts_with(below) && path.size() > below.size();
+        }));
+        // The thread that walks pumps before each entry, so it names some folder on the way.
+        if (threads == 1)
+            QVERIFY(!named.empty());
     }
 
     // Cancel at random moments, on one thread and on several: the cache afterwards is a subset of
