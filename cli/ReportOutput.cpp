@@ -65,13 +65,14 @@ void addUnreadable(QJsonObject &object, const Unreadable &unreadable, bool withP
     object.insert(QStringLiteral("unreadablePaths"), paths);
 }
 
-// The title's filter line with the filter's name as its bytes.
+// The title's filter line with the filter's name as its bytes, where they are the name's.
 std::string filterLine(const ReportHeader &header, const QString &line)
 {
     const QString shown = QStringLiteral("Filter: ") + header.filterName;
-    if (!line.startsWith(shown))
+    const std::string &bytes = header.filterNameBytes;
+    if (!line.startsWith(shown) || QString::fromUtf8(bytes.data(), static_cast<qsizetype>(bytes.size())) != header.filterName)
         return line.toStdString();
-    return "Filter: " + header.filterNameBytes + line.mid(shown.size()).toStdString();
+    return "Filter: " + bytes + line.mid(shown.size()).toStdString();
 }
 
 } // namespace
@@ -124,8 +125,8 @@ QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool
     // not UTF-8 shows as itself rather than as a replacement character.
     std::string text;
     for (qsizetype i = 0; i < result.title.size(); ++i) {
-        const std::string line = i == 0 ? header.path : i == 1 ? filterLine(header, result.title[i]) : result.title[i].toStdString();
-        text += escapedForTerminal(line) + '\n';
+        const QString &line = result.title[i];
+        text += escapedForTerminal(i == 0 ? header.path : i == 1 ? filterLine(header, line) : line.toStdString()) + '\n';
     }
     double maxValue = 0;
     for (const ScanBar &bar : result.bars)

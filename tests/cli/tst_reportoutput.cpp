@@ -28,7 +28,7 @@ QList<QByteArray> textReport(const std::string &top, bool blockBars)
     ScanProgress quiet;
     ScanResult result = runScan(engine, top, true, "*", QStringLiteral("All files"), quiet);
     sortBarsDescending(result.bars);
-    return reportText({top, QStringLiteral("All files"), "*", {}}, result, blockBars).split('\n');
+    return reportText({top, QStringLiteral("All files"), "*", {}, "All files"}, result, blockBars).split('\n');
 }
 
 } // namespace
