@@ -27,12 +27,11 @@ constexpr std::chrono::milliseconds IdleSlice{5};
 // threads do not fight over one cache line per file.
 constexpr std::uint64_t CounterBatch = 256;
 
-// How long a thread that found no descriptor sleeps before it tries again; how many tries in a
-// row, with none held by the walk's threads, show that the rest of the process holds them all;
-// and how many tries in all (some seconds) before a folder is given up as unreadable.
+// How long a thread that found no descriptor sleeps before it tries again, and how many tries in
+// a row (some 10 ms), with none closed by the walk's threads meanwhile, show that the rest of the
+// process holds them all.
 constexpr std::chrono::microseconds DescriptorWait{200};
-constexpr int TriesWithNoneHeld = 3;
-constexpr int MostDescriptorTries = 25000;
+constexpr int TriesWithNoneClosed = 50;
 
 constexpr std::size_t NoTop = SIZE_MAX;
 
@@ -102,7 +101,9 @@ struct Walker::Segment {
     std::size_t firstWithNames = 0; // frames below it have no subfolder left to enter
     std::string path;               // of the last frame, ending in "/"
     platform::FolderChain chain;    // the real ancestors of the last frame and itself
-    std::shared_ptr<const platform::FolderChain> above; // those of the walk's top, up to "/"
+    // Those of the walk's top, up to "/": a top's own, which outlives the walks taken from it.
+    platform::FolderChain topsAncestors;
+    const platform::FolderChain *above = nullptr;
     bool lookups = false; // whether the cache may hold totals inside this walk
     dev_t home = 0;       // the device of the folder being measured
     // Where its total goes: the top it measures, or the frame of the thread it took it from.
@@ -142,7 +143,7 @@ private:
     void sleepUntilNews(std::uint64_t seen);
 
     template <typename Attempt> void openWhileShort(Attempt attempt);
-    bool awaitDescriptor(int &noneHeld, int &tries);
+    bool awaitDescriptor(int &noneClosed, std::uint64_t &closed);
     bool parkNearestTop();
     void parkAll();
     bool reopen(Segment &segment, Frame &frame);
@@ -402,13 +403,14 @@ void Walker::Thread::start(std::size_t top)
             result.unreadable.add(shownPath(key), dir->error());
         return done();
     }
-    auto above = std::make_shared<platform::FolderChain>(dir->ancestors());
-    if (above->contains(dir->id()))
+    platform::FolderChain above = dir->ancestors();
+    if (above.contains(dir->id()))
         return done();
     auto segment = std::make_unique<Segment>();
-    segment->chain = *above;
+    segment->chain = above;
     segment->chain.push(dir->id());
-    segment->above = std::move(above);
+    segment->topsAncestors = std::move(above);
+    segment->above = &segment->topsAncestors;
     // A cached total does not say which linked files it counted, so it cannot join a total that
     // counts each of them once.
     segment->lookups = w.m_useCache && !w.m_policy.linksOnce() && w.m_cache.mayHoldTotalsWithin(key, w.m_sizeKey);
@@ -768,25 +770,27 @@ template <typename Attempt> void Walker::Thread::openWhileShort(Attempt attempt)
 {
     while (w.m_descriptors.exhausted() && parkNearestTop()) {
     }
-    int noneHeld = 0;
-    int tries = 0;
+    int noneClosed = 0;
+    std::uint64_t closed = w.m_descriptors.closedCount();
     while (!attempt()) {
-        if (!parkNearestTop() && !awaitDescriptor(noneHeld, tries))
+        if (!parkNearestTop() && !awaitDescriptor(noneClosed, closed))
             return;
     }
 }
 
 // With no descriptor to be had, everything this thread holds goes back, so that the threads
 // waiting for one never hold the ones they wait for; then it waits for another thread to give one
-// back. False when the walk stops, when none of its threads has held any for a few tries (the
-// rest of the process holds them all), or after some seconds of tries.
-bool Walker::Thread::awaitDescriptor(int &noneHeld, int &tries)
+// back. False when the walk stops, or when its threads closed none for a while: the rest of the
+// process holds them all. Threads that wait hold none, so the others always can close some.
+bool Walker::Thread::awaitDescriptor(int &noneClosed, std::uint64_t &closed)
 {
     parkAll();
     if (w.stopped())
         return false;
-    noneHeld = w.m_descriptors.held() == 0 ? noneHeld + 1 : 0;
-    if (noneHeld >= TriesWithNoneHeld || ++tries >= MostDescriptorTries)
+    const std::uint64_t now = w.m_descriptors.closedCount();
+    noneClosed = now == closed ? noneClosed + 1 : 0;
+    closed = now;
+    if (noneClosed >= TriesWithNoneClosed)
         return false;
     std::this_thread::sleep_for(DescriptorWait);
     return true;

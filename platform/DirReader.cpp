@@ -202,7 +202,7 @@ void DirReader::closeDescriptor()
     close(m_fd);
     m_fd = -1;
     if (m_budget)
-        m_budget->give();
+        m_budget->close();
 }
 
 void DirReader::park()
@@ -280,7 +280,7 @@ void DirReader::adopt(int fd, const DirReader *parent)
         || ((!parent || parent->m_id.device != st.st_dev) && isPseudoFileSystem(fd))) {
         close(fd);
         if (m_budget)
-            m_budget->give();
+            m_budget->close();
         return;
     }
     m_id = {st.st_dev, st.st_ino};
