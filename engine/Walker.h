@@ -74,10 +74,12 @@ WalkObserver &quietObserver();
 // (a frame, the folder's record and the names not yet entered), never call stack, and only a
 // folder with subfolders left to enter keeps its descriptor. A thread with nothing to do takes a
 // subfolder not yet entered from the frame nearest the top of another thread's stack, where the
-// most work lies; a folder is handed over only so, to a thread that is idle. A thread whose folder
-// waits for subfolders others took meanwhile walks what it takes on the same explicit stack, on
-// top of the waiting frame: nothing nests on the call stack, and what a thread holds is bounded by
-// the tree, as for one thread.
+// most work lies; a folder is handed over only so, to a thread that is idle, and a folder's only
+// subfolder never is. A thread whose folder waits for subfolders others took meanwhile walks what
+// it takes on the same explicit stack, above the waiting frame: nothing nests on the call stack.
+// Such walks pile up only while a thread waits and finds work, one per subfolder taken, so what a
+// thread holds stays within the folders of the tree, as for one thread; a waiting thread that
+// sleeps holds no descriptor, so the threads it waits for can always open theirs.
 class Walker {
 public:
     // Files are matched by filter and sized as policy says; cached totals are looked up by
