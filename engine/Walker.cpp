@@ -637,6 +637,7 @@ void Walker::Thread::finishFrame()
 // another thread goes back to the frame it was taken from.
 void Walker::Thread::deliver(Segment &segment, Frame &root)
 {
+    // Off the stack, alive until what it measured is handed on.
     std::unique_ptr<Segment> ended;
     {
         const std::lock_guard lock(m_lock);
@@ -834,6 +835,7 @@ bool Walker::Thread::reopen(Segment &segment, Frame &frame)
     if (!frame.dir->parked())
         return frame.dir->holdsDescriptor();
     openWhileShort([&] {
+        const std::lock_guard lock(m_lock); // other threads look at its descriptor
         frame.dir->reopenAt(segment.path.c_str());
         return !frame.dir->outOfDescriptors();
     });
