@@ -8,12 +8,9 @@
 #include "platform/FolderChain.h"
 #include "platform/LastFunctionName.h"
 
-#include <tbb/enumerable_thread_specific.h>
-
 #include <chrono>
 #include <cstring>
 #include <deque>
-#include <forward_list>
 #include <optional>
 #include <thread>
 
@@ -22,19 +19,32 @@ namespace {
 // How long the asking thread sleeps between two looks at the walk; well under the pump's 10 ms.
 constexpr std::chrono::milliseconds WaitSlice{2};
 
+// How long a thread with nothing to do sleeps at most before it looks for work again; it is
+// woken sooner when there is some.
+constexpr std::chrono::milliseconds IdleSlice{5};
+
 // Files a thread counts on its own before the shared progress counters hear of them, so the
 // threads do not fight over one cache line per file.
 constexpr std::uint64_t CounterBatch = 256;
 
 // How long a thread that found no descriptor sleeps before it tries again, and how many tries in
-// a row, with none held by the walk's threads, show that the rest of the process holds them all.
+// a row (some 10 ms), with none closed by the walk's threads meanwhile, show that the rest of the
+// process holds them all.
 constexpr std::chrono::microseconds DescriptorWait{200};
-constexpr int TriesWithNoneHeld = 3;
+constexpr int TriesWithNoneClosed = 50;
+
+constexpr std::size_t NoTop = SIZE_MAX;
 
 // How a folder is named where the user is told it could not be read.
 std::string shownPath(const std::string &key)
 {
     return key.size() > 1 ? key.substr(0, key.size() - 1) : key;
+}
+
+void addTo(FolderMeasure &measure, const FolderMeasure &sub)
+{
+    measure.bytes = addBytes(measure.bytes, sub.bytes);
+    measure.unreadable.add(sub.unreadable);
 }
 
 } // namespace
@@ -57,75 +67,111 @@ void WalkedFolder::pathInto(std::string &path) const
     }
 }
 
-// A subtree that one thread walks, from a top whose reader is open already. It keeps no path
-// nor chain of its own while it waits for a thread: both are made from its folder once it runs.
-struct Walker::Job {
-    Job(std::unique_ptr<platform::DirReader> reader, const WalkedFolder &top, const platform::FolderChain &aboveTop,
-        bool withLookups, dev_t homeDevice)
-        : dir(std::move(reader)), folder(top), above(aboveTop), lookups(withLookups), home(homeDevice)
-    {
-    }
-    std::unique_ptr<platform::DirReader> dir;
-    const WalkedFolder &folder;
-    const platform::FolderChain &above; // the real ancestors of the walk's top, up to "/"
-    bool lookups;                       // whether the cache may hold totals inside this walk
-    dev_t home;                         // the device of the folder being measured
-    FolderMeasure result;
-    LinkSet links; // the linked files its total counted
-    bool finished = false;
-};
-
-// The subfolders of one folder that other threads walk.
-struct Walker::Handed {
-    explicit Handed(WorkerThreads &workers) : group(workers) {}
-    WorkerThreads::Group group;
-    std::forward_list<Job> jobs;
-};
-
-// What a thread met and measured; the folders are not moved while the walker lives.
-struct ThreadRecord {
-    std::deque<WalkedFolder> folders;
-    std::vector<MeasuredFolder> measured;
-};
-
-struct Walker::PerThread : tbb::enumerable_thread_specific<ThreadRecord> {
-};
-
-// One folder on a thread's stack of folders being listed.
+// One folder on a thread's stack: listed whole first, then its subfolders entered one by one.
 struct Walker::Frame {
+    Frame() = default;
+    Frame(std::unique_ptr<platform::DirReader> reader, const WalkedFolder *of) : dir(std::move(reader)), folder(of) {}
+
     std::unique_ptr<platform::DirReader> dir;
-    const WalkedFolder *folder;
+    const WalkedFolder *folder = nullptr;
     FolderMeasure measure;
-    std::unique_ptr<Handed> handed;
     LinkSet links; // the linked files measure counted
+    bool listed = false;
+    // Another thread's folder, of which this thread enters the one subfolder it took.
+    bool standIn = false;
+    // Guarded by the owning thread's lock once listed, as other threads take from them: the names
+    // of the subfolders not yet entered, each ending in '\0'; whether other threads may see them;
+    // how many subfolders other threads took and have not given back, and what those gave back.
+    std::string names;
+    std::size_t nextName = 0;
+    bool offered = false;
+    int away = 0;
+    FolderMeasure returned;
+    LinkSet returnedLinks;
+
+    bool namesLeft() const { return nextName < names.size(); }
 };
 
-// The folders one walkSubtree() is listing. Frames below firstOpen are parked; the others are
-// open but for the last, which may be parked while the thread waits for a descriptor.
-struct Walker::Stack {
-    std::vector<Frame> frames;
-    std::size_t firstOpen = 0;
-
-    void parkAll()
-    {
-        for (; firstOpen < frames.size(); ++firstOpen) {
-            platform::DirReader &dir = *frames[firstOpen].dir;
-            if (dir.isOpen() && !dir.parked())
-                dir.park();
-        }
-    }
+// A walk from one folder on one thread: a top of the walk, or a subfolder taken from another
+// thread, below a stand-in for the folder it was taken from.
+struct Walker::Segment {
+    // A deque, as another thread keeps a pointer to a frame it took a subfolder from.
+    std::deque<Frame> frames;
+    std::size_t firstOpen = 0;      // frames below it hold no descriptor
+    std::size_t firstWithNames = 0; // frames below it have no subfolder left to enter
+    std::string path;               // of the last frame, ending in "/"
+    platform::FolderChain chain;    // the real ancestors of the last frame and itself
+    // Those of the walk's top, up to "/": a top's own, which outlives the walks taken from it.
+    platform::FolderChain topsAncestors;
+    const platform::FolderChain *above = nullptr;
+    bool lookups = false; // whether the cache may hold totals inside this walk
+    dev_t home = 0;       // the device of the folder being measured
+    // Where its total goes: the top it measures, or the frame of the thread it took it from.
+    std::size_t top = NoTop;
+    Thread *giver = nullptr;
+    Frame *into = nullptr;
 };
 
-namespace {
-// The walks this thread is inside: one waiting for the subfolders it handed over lies below the
-// one the thread took up meanwhile.
-thread_local std::vector<Walker::Stack *> t_walks;
-}
+// One thread's walks, step by named step. Its lock guards what other threads see of its stack.
+class Walker::Thread {
+public:
+    Thread(Walker &walker, std::size_t slot, WalkObserver *pumped) : w(walker), m_slot(slot), m_pumped(pumped) {}
+
+    // Walks until every top is measured: tops not yet taken, then subfolders taken from others.
+    void work();
+    // Walks top i to its end on this thread alone.
+    void walkTop(std::size_t i);
+
+    std::deque<WalkedFolder> folders; // what it met; not moved while the walker lives
+    std::vector<MeasuredFolder> measured;
+
+private:
+    void startOrFail(std::size_t top);
+    void start(std::size_t top);
+    void topDone(std::size_t top);
+    void walk();
+    void step();
+    void list(Segment &segment, Frame &frame);
+    void countFile(Segment &segment, Frame &frame, const platform::DirEntry &entry);
+    bool takeName(Frame &frame);
+    void enter(Segment &segment, Frame &frame);
+    void finishFrame();
+    void deliver(Segment &segment, Frame &root);
+    void awaitReturns(Frame &frame);
+    bool takeFromOthers();
+    std::unique_ptr<Segment> takeFrom(Thread &giver);
+    void sleepUntilNews(std::uint64_t seen);
+
+    template <typename Attempt> void openWhileShort(Attempt attempt);
+    bool awaitDescriptor(int &noneClosed, std::uint64_t &closed);
+    bool parkNearestTop();
+    void parkAll();
+    bool reopen(Segment &segment, Frame &frame);
+    void giveUpDescriptorIfSpent(Frame &frame);
+    void dropNames(Frame &frame);
+
+    const WalkedFolder &met(const WalkedFolder *parent, const char *name, platform::FolderId id,
+                            FolderCache::Node cached);
+    void push(Segment &segment, std::unique_ptr<platform::DirReader> dir, const WalkedFolder &folder);
+    void flushCounters();
+
+    Walker &w; // whose walk this is
+    std::size_t m_slot;
+    WalkObserver *m_pumped; // pumped per entry, when the asking thread walks
+    std::mutex m_lock;
+    std::vector<std::unique_ptr<Segment>> m_segments;
+    std::atomic<int> m_offered{0}; // frames with subfolders other threads may take
+    std::uint64_t m_files = 0;
+    std::uint64_t m_bytes = 0;
+    platform::DirEntry m_entry;
+    std::string m_listed; // the subfolders' names met while a folder is listed
+    std::string m_name;   // the subfolder being entered
+};
 
 Walker::Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
                bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters)
     : m_cache(cache), m_sizeKey(sizeKey), m_policy(policy), m_useCache(useCache), m_cancel(cancel), m_counters(counters),
-      m_prepared(filter), m_measured(std::make_unique<PerThread>())
+      m_prepared(filter)
 {
 }
 
@@ -139,401 +185,710 @@ bool Walker::stopped() const
 // Keeps the first failure with the name its thread recorded last, and stops every thread.
 void Walker::fail()
 {
-    const std::lock_guard lock(m_failureLock);
-    if (!m_failure) {
-        m_failure = std::current_exception();
-        m_failedIn = LastFunctionName;
+    {
+        const std::lock_guard lock(m_failureLock);
+        if (!m_failure) {
+            m_failure = std::current_exception();
+            m_failedIn = LastFunctionName;
+        }
+        m_failed = true;
     }
-    m_failed = true;
+    tellWaiting();
+}
+
+void Walker::tellWaiting()
+{
+    {
+        const std::lock_guard lock(m_waitLock);
+        ++m_news;
+    }
+    m_waiting.notify_all();
 }
 
 std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folders, int threads,
                                            WalkObserver &observer)
 {
-    std::vector<FolderMeasure> results(folders.size());
-    std::vector<std::string> walked(folders.size());
-    if (threads > 1) {
-        WorkerThreads workers(threads);
-        m_fellBackToOne = workers.started() == 0;
-        if (!m_fellBackToOne)
-            measureOnThreads(folders, workers, observer, results, walked);
-    }
+    m_tops = &folders;
+    m_results.assign(folders.size(), {});
+    m_walked.assign(folders.size(), {});
+    m_topDone.reset(new std::atomic<bool>[folders.size()]);
+    for (std::size_t i = 0; i < folders.size(); ++i)
+        m_topDone[i] = false;
+    m_nextTop = 0;
+    m_topsDone = 0;
+    if (threads > 1)
+        walkOnThreads(threads, observer);
     if (threads <= 1 || m_fellBackToOne) {
-        m_pumped = &observer;
+        m_threads.push_back(std::make_unique<Thread>(*this, m_threads.size(), &observer));
+        Thread &alone = *m_threads.back();
         for (std::size_t i = 0; i < folders.size() && !stopped(); ++i) {
             observer.measuringSubfolder(i, folders[i]);
             observer.pump();
-            results[i] = measureTop(folders[i], walked[i]);
-            m_counters.topsDone.fetch_add(1, std::memory_order_relaxed);
+            alone.walkTop(i);
         }
-        m_pumped = nullptr;
     }
-    for (std::string &key : walked) {
+    for (std::string &key : m_walked) {
         if (!key.empty())
             m_walkedTops.push_back(std::move(key));
     }
+    m_tops = nullptr;
     if (m_failure) {
         LastFunctionName = m_failedIn;
         std::rethrow_exception(m_failure);
     }
-    return results;
+    return std::move(m_results);
 }
 
 std::vector<MeasuredFolder> Walker::takeMeasured()
 {
     std::vector<MeasuredFolder> all;
-    for (ThreadRecord &record : *m_measured) {
+    for (const std::unique_ptr<Thread> &thread : m_threads) {
         if (all.empty())
-            all = std::move(record.measured);
+            all = std::move(thread->measured);
         else
-            std::move(record.measured.begin(), record.measured.end(), std::back_inserter(all));
-        record.measured.clear();
+            std::move(thread->measured.begin(), thread->measured.end(), std::back_inserter(all));
+        thread->measured.clear();
     }
     return all;
 }
 
-const WalkedFolder &Walker::met(const WalkedFolder *parent, const char *name, platform::FolderId id,
-                                FolderCache::Node cached)
+void Walker::walkOnThreads(int threads, WalkObserver &observer)
 {
-    const std::size_t length = parent ? parent->pathLength + std::strlen(name) + 1 : std::strlen(name) + 1;
-    std::deque<WalkedFolder> &folders = m_measured->local().folders;
-    folders.push_back({parent, name, id, length, cached});
-    return folders.back();
-}
-
-// With no descriptor to be had, everything this thread holds goes back, so that the threads
-// waiting for one never hold the ones they wait for; then it waits for another thread to give one
-// back. False when the walk stops, or when none of its threads has held any for a few tries: the
-// rest of the process holds them all.
-bool Walker::awaitDescriptor(int &noneHeld)
-{
-    for (Stack *walk : t_walks)
-        walk->parkAll();
-    if (stopped())
-        return false;
-    noneHeld = m_descriptors.held() == 0 ? noneHeld + 1 : 0;
-    if (noneHeld >= TriesWithNoneHeld)
-        return false;
-    std::this_thread::sleep_for(DescriptorWait);
-    return true;
-}
-
-// A folder listed as one may have become a link since: it counts as the link then. A top that is
-// its own ancestor counts nothing.
-FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
-{
-    LastFunctionName = "GetDirweight";
-    FolderMeasure result;
-    int error = 0;
-    if (!platform::isExistingFolder(folder.c_str(), &error)) {
-        if (error)
-            result.unreadable.add(shownPath(withTrailingDelimiter(folder)), error);
-        return result;
-    }
-    std::string key = withTrailingDelimiter(folder);
-    const FolderCache::Node node = m_useCache ? m_cache.nodeOf(key) : FolderCache::None;
-    if (const TDirweight *cached = m_cache.find(node, m_sizeKey))
-        return {cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
-    if (stopped())
-        return result;
-    walked = key;
-    std::unique_ptr<platform::DirReader> dir;
-    int noneHeld = 0;
-    do
-        dir = std::make_unique<platform::DirReader>(key.c_str(), platform::DirReader::LastLink::NotFollowed,
-                                                    &m_descriptors);
-    while (dir->outOfDescriptors() && awaitDescriptor(noneHeld));
-    if (dir->replacedByNonFolder()) {
-        const std::string link = shownPath(key);
-        const std::size_t name = link.rfind('/') + 1;
-        if (m_prepared.matches(link.c_str() + name)) {
-            result.bytes = platform::apparentSize(link.c_str());
-            if (m_matchingFile)
-                (*m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, result.bytes, {});
-        }
-        return result;
-    }
-    if (!dir->isOpen()) {
-        if (dir->error())
-            result.unreadable.add(shownPath(key), dir->error());
-        return result;
-    }
-    const platform::FolderChain above = dir->ancestors();
-    if (above.contains(dir->id()))
-        return result;
-    // A cached total does not say which linked files it counted, so it cannot join a total that
-    // counts each of them once.
-    const bool lookups = m_useCache && !m_policy.linksOnce() && m_cache.mayHoldTotalsWithin(key, m_sizeKey);
-    const dev_t home = dir->id().device;
-    key.pop_back();
-    const WalkedFolder &top = met(nullptr, key.c_str(), dir->id(), node);
-    Job job(std::move(dir), top, above, lookups, home);
-    walkSubtree(job, result);
-    return result;
-}
-
-// Walks job's subtree on this thread; false when the walk was cut, result then holding what it
-// summed so far. The path grows and shrinks in place as the walk descends, so no path is built
-// per file. A subfolder is tested for being its own ancestor before its cached total is looked
-// at: a total measured from another top may have counted a cycle that this walk is inside.
-bool Walker::walkSubtree(Job &job, FolderMeasure &result)
-{
-    std::string path;
-    job.folder.pathInto(path);
-    platform::FolderChain chain = job.above;
-    for (const WalkedFolder *folder = &job.folder; folder; folder = folder->parent)
-        chain.push(folder->id);
-    std::vector<MeasuredFolder> &measured = m_measured->local().measured;
-    Stack stack;
-    t_walks.push_back(&stack);
-    struct Leave {
-        ~Leave() { t_walks.pop_back(); }
-    } leave;
-    std::vector<Frame> &frames = stack.frames;
-    frames.push_back(Frame{std::move(job.dir), &job.folder, {}, nullptr, {}});
-    // When descriptors run short, the open folder nearest the top gives its own back; the frame
-    // being listed does not.
-    std::size_t &firstOpen = stack.firstOpen;
-    std::uint64_t files = 0;
-    std::uint64_t bytes = 0;
-    const auto flushCounters = [&] {
-        m_counters.files.fetch_add(files, std::memory_order_relaxed);
-        m_counters.bytes.fetch_add(bytes, std::memory_order_relaxed);
-        files = bytes = 0;
-    };
-    const auto countFile = [&](Frame &frame, const platform::DirEntry &entry) {
-        if (++files >= CounterBatch)
-            flushCounters();
-        if (!m_prepared.matches(entry.name))
-            return;
-        int error = 0;
-        const platform::FileStat stat = frame.dir->statOf(entry, &error);
-        const std::int64_t size = m_policy.fileBytes(stat, frame.links);
-        if (error)
-            frame.measure.unreadable.add(path + entry.name, error);
-        frame.measure.bytes = addBytes(frame.measure.bytes, size);
-        bytes += static_cast<std::uint64_t>(size);
-        if (m_matchingFile)
-            (*m_matchingFile)(path, entry.name, size, {frame.dir->id(), stat.id});
-    };
-    // A finished subfolder's linked files join frame's; those frame had counted already come off.
-    const auto addLinks = [this](Frame &frame, LinkSet &below) {
-        if (m_policy.linksOnce())
-            frame.measure.bytes = withoutTwiceCounted(frame.measure.bytes, frame.links.absorb(below));
-    };
-    // Waits for the subfolders frame handed to other threads and adds their totals.
-    const auto collectHanded = [&](Frame &frame) {
-        frame.handed->group.wait();
-        for (Job &handed : frame.handed->jobs) {
-            frame.measure.bytes = addBytes(frame.measure.bytes, handed.result.bytes);
-            frame.measure.unreadable.add(handed.result.unreadable);
-            addLinks(frame, handed.links);
-            if (handed.finished)
-                measured.push_back({&handed.folder, std::move(handed.result)});
-        }
-        frame.handed.reset();
-    };
-    int noneHeld = 0;
-    const auto awaitDescriptor = [&] { return this->awaitDescriptor(noneHeld); };
-    // Opens the folder being listed again when it was parked with nothing open below it.
-    const auto reopenByPath = [&](Frame &frame) {
-        noneHeld = 0;
-        do
-            frame.dir->reopenAt(path.c_str());
-        while (frame.dir->outOfDescriptors() && awaitDescriptor());
-        if (frame.dir->parked())
-            frame.dir->abandon();
-        firstOpen = std::min(firstOpen, frames.size() - 1);
-    };
-    const auto addTo = [](Frame &frame, const FolderMeasure &sub) {
-        frame.measure.bytes = addBytes(frame.measure.bytes, sub.bytes);
-        frame.measure.unreadable.add(sub.unreadable);
-    };
-
-    bool whole = true;
-    platform::DirEntry entry;
-    try {
-        for (;;) {
-            if (stopped()) {
-                whole = false;
-                break;
-            }
-            Frame &frame = frames.back();
-            if (frame.dir->parked())
-                reopenByPath(frame);
-            if (!frame.dir->next(entry)) {
-                if (frame.dir->error())
-                    frame.measure.unreadable.add(shownPath(path), frame.dir->error());
-                if (frame.handed) {
-                    collectHanded(frame);
-                    if (stopped()) {
-                        whole = false;
-                        break;
-                    }
-                }
-                if (frames.size() == 1)
-                    break;
-                Frame done = std::move(frame);
-                frames.pop_back();
-                // The folder above, when parked, opens again from the one just done; when that is
-                // parked too, or descriptors are short, by its path before it is listed on.
-                const std::size_t top = frames.size() - 1;
-                if (firstOpen > top) {
-                    if (!done.dir->parked())
-                        frames[top].dir->reopenAbove(*done.dir);
-                    firstOpen = frames[top].dir->parked() ? top + 1 : top;
-                }
-                done.dir.reset();
-                chain.pop();
-                addTo(frames.back(), done.measure);
-                addLinks(frames.back(), done.links);
-                measured.push_back({done.folder, std::move(done.measure)});
-                path.resize(frames.back().folder->pathLength);
-                continue;
-            }
-            if (m_pumped)
-                m_pumped->pump();
-            if (!entry.isDirectory) {
-                countFile(frame, entry);
-                continue;
-            }
-            if (m_policy.skipsFolder(entry.name))
-                continue;
-            LastFunctionName = "GetDirweight";
-            const std::size_t keep = path.size();
-            path.append(entry.name).push_back('/');
-            m_counters.current.offer(path);
-            FolderCache::Node node = FolderCache::None;
-            if (job.lookups) {
-                std::optional<FolderMeasure> known;
-                const platform::FolderId id = frame.dir->idOf(entry);
-                node = m_cache.child(frame.folder->cached, entry.name);
-                if (chain.contains(id))
-                    known.emplace();
-                else if (const TDirweight *cached = m_cache.find(node, m_sizeKey))
-                    known = FolderMeasure{cached->GetFilterSize(m_sizeKey), cached->unreadable(m_sizeKey)};
-                if (known) {
-                    addTo(frame, *known);
-                    measured.push_back({&met(frame.folder, entry.name, id, node), std::move(*known)});
-                    path.resize(keep);
-                    continue;
-                }
-            }
-            while (m_descriptors.exhausted() && firstOpen + 1 < frames.size())
-                frames[firstOpen++].dir->park();
-            auto child = std::make_unique<platform::DirReader>(*frame.dir, entry.name, &m_descriptors);
-            while (child->outOfDescriptors() && firstOpen + 1 < frames.size()) {
-                frames[firstOpen++].dir->park();
-                child = std::make_unique<platform::DirReader>(*frame.dir, entry.name, &m_descriptors);
-            }
-            // Past that, by its path, as the folder being listed is parked while the thread waits.
-            noneHeld = 0;
-            while (child->outOfDescriptors() && awaitDescriptor())
-                child = std::make_unique<platform::DirReader>(path.c_str(), platform::DirReader::LastLink::NotFollowed,
-                                                              &m_descriptors);
-            if (child->replacedByNonFolder()) {
-                path.resize(keep);
-                if (frame.dir->parked())
-                    reopenByPath(frame);
-                entry.sizeKnown = false;
-                countFile(frame, entry);
-                continue;
-            }
-            if (!child->isOpen() || chain.contains(child->id())) {
-                FolderMeasure sub;
-                if (child->error())
-                    sub.unreadable.add(shownPath(path), child->error());
-                addTo(frame, sub);
-                measured.push_back({&met(frame.folder, entry.name, child->id(), node), std::move(sub)});
-                path.resize(keep);
-                continue;
-            }
-            // Opened already (its device is known from that), but not listed; no total is kept
-            // for it, as it would say 0 for a folder that is not empty.
-            if (!m_policy.entersDevice(job.home, child->id().device)) {
-                path.resize(keep);
-                continue;
-            }
-            const WalkedFolder &entered = met(frame.folder, entry.name, child->id(), node);
-            if (m_workers && m_descriptors.roomToHandOver()) {
-                if (!frame.handed)
-                    frame.handed = std::make_unique<Handed>(*m_workers);
-                // A subfolder waiting for a thread holds no descriptor: the threads that could take
-                // it up may all be waiting for one.
-                child->park();
-                Job &next = frame.handed->jobs.emplace_front(std::move(child), entered, job.above, job.lookups, job.home);
-                frame.handed->group.run([this, &next] { next.finished = walkSubtree(next, next.result); });
-                path.resize(keep);
-                continue;
-            }
-            chain.push(child->id());
-            frames.push_back(Frame{std::move(child), &entered, {}, nullptr, {}});
-        }
-    } catch (...) {
-        fail();
-        whole = false;
-    }
-    flushCounters();
-    // A cut walk's sums still reach the caller, partial; none of the folders it cut is measured.
-    while (!whole && !frames.empty()) {
-        Frame &frame = frames.back();
-        if (frame.handed)
-            collectHanded(frame);
-        if (frames.size() == 1)
-            break;
-        Frame done = std::move(frame);
-        frames.pop_back();
-        addTo(frames.back(), done.measure);
-    }
-    result = std::move(frames.front().measure);
-    job.links = std::move(frames.front().links);
-    return whole;
-}
-
-void Walker::measureOnThreads(const std::vector<std::string> &folders, WorkerThreads &workers,
-                              WalkObserver &observer, std::vector<FolderMeasure> &results,
-                              std::vector<std::string> &walked)
-{
-    std::unique_ptr<std::atomic<bool>[]> measuredTops(new std::atomic<bool>[folders.size()]);
-    for (std::size_t i = 0; i < folders.size(); ++i)
-        measuredTops[i] = false;
-    m_workers = &workers;
+    const std::vector<std::string> &folders = *m_tops;
+    const std::size_t first = m_threads.size();
+    for (int i = 0; i < threads; ++i)
+        m_threads.push_back(std::make_unique<Thread>(*this, first + i, nullptr));
     // The first folder is told before the threads start, so that it is told however fast they are.
     if (!folders.empty())
         observer.measuringSubfolder(0, folders.front());
-    WorkerThreads::Group tops(workers);
-    // Handed last first, so that the workers take the folders up in their order.
-    for (std::size_t i = folders.size(); i-- > 0;) {
-        tops.run([&, i] {
-            try {
-                if (!stopped())
-                    results[i] = measureTop(folders[i], walked[i]);
-            } catch (...) {
-                fail();
-            }
-            measuredTops[i].store(true, std::memory_order_release);
-            m_counters.topsDone.fetch_add(1, std::memory_order_relaxed);
-        });
+    WorkerThreads workers(threads, [this, first](int worker) { m_threads[first + worker]->work(); });
+    m_fellBackToOne = workers.started() == 0;
+    if (m_fellBackToOne) {
+        m_threads.resize(first);
+        return;
     }
     // Sleeps in short slices until the walk is done, pumping and telling the progress between.
-    // It never leaves while a worker still runs: they use what this frame holds.
-    std::size_t first = 0;
+    // It never leaves while a worker still runs: they use what this walker holds.
+    std::size_t next = 0;
     std::size_t told = 0;
-    do {
+    for (;;) {
+        {
+            std::unique_lock lock(m_waitLock);
+            if (m_waiting.wait_for(lock, WaitSlice, [&] { return m_topsDone.load() == folders.size(); }))
+                break;
+        }
         // What the observer runs may throw; the workers stop, and it is rethrown once they have.
         try {
             if (!m_failed) {
-                while (first < folders.size() && measuredTops[first].load(std::memory_order_acquire))
-                    ++first;
-                if (first != told && first < folders.size()) {
-                    told = first;
-                    observer.measuringSubfolder(first, folders[first]);
+                while (next < folders.size() && m_topDone[next].load(std::memory_order_acquire))
+                    ++next;
+                if (next != told && next < folders.size()) {
+                    told = next;
+                    observer.measuringSubfolder(next, folders[next]);
                 }
                 observer.pump(); // shows what was just told
             }
         } catch (...) {
             fail();
         }
-    } while (!tops.waitFor(WaitSlice));
-    m_workers = nullptr;
+    }
+}
+
+void Walker::Thread::work()
+{
+    const std::size_t tops = w.m_tops->size();
+    for (;;) {
+        if (!m_segments.empty()) {
+            walk();
+            continue;
+        }
+        const std::size_t top = w.m_nextTop.fetch_add(1);
+        if (top < tops) {
+            startOrFail(top);
+            continue;
+        }
+        w.m_hungry.fetch_add(1);
+        const std::uint64_t seen = [this] {
+            const std::lock_guard lock(w.m_waitLock);
+            return w.m_news;
+        }();
+        const bool done = w.m_topsDone.load() == tops;
+        if (!done && !takeFromOthers())
+            sleepUntilNews(seen);
+        w.m_hungry.fetch_sub(1);
+        if (done)
+            break;
+    }
+    flushCounters();
+}
+
+void Walker::Thread::walkTop(std::size_t i)
+{
+    startOrFail(i);
+    walk();
+    flushCounters();
+}
+
+void Walker::Thread::startOrFail(std::size_t top)
+{
+    try {
+        start(top);
+    } catch (...) {
+        w.fail();
+        if (m_segments.empty()) // its walk never began
+            topDone(top);
+    }
+}
+
+void Walker::Thread::topDone(std::size_t top)
+{
+    w.m_topDone[top].store(true, std::memory_order_release);
+    w.m_topsDone.fetch_add(1);
+    w.m_counters.topsDone.fetch_add(1, std::memory_order_relaxed);
+    w.tellWaiting();
+}
+
+void Walker::Thread::walk()
+{
+    while (!m_segments.empty()) {
+        // A failure stops every thread; this one then unwinds its stack like a cancelled walk, so
+        // that every thread waiting for what it took still gets it back.
+        try {
+            step();
+        } catch (...) {
+            w.fail();
+        }
+    }
+}
+
+// Starts the walk of top i, or measures it at once when there is nothing to walk: it is missing,
+// cached, a link now, or its own ancestor. A folder listed as one may have become a link since:
+// it counts as the link then.
+void Walker::Thread::start(std::size_t top)
+{
+    LastFunctionName = "GetDirweight";
+    const std::string &folder = (*w.m_tops)[top];
+    FolderMeasure &result = w.m_results[top];
+    const auto done = [&] { topDone(top); };
+    int error = 0;
+    if (w.stopped() || !platform::isExistingFolder(folder.c_str(), &error)) {
+        if (error)
+            result.unreadable.add(shownPath(withTrailingDelimiter(folder)), error);
+        return done();
+    }
+    std::string key = withTrailingDelimiter(folder);
+    const FolderCache::Node node = w.m_useCache ? w.m_cache.nodeOf(key) : FolderCache::None;
+    if (const TDirweight *cached = w.m_cache.find(node, w.m_sizeKey)) {
+        result = {cached->GetFilterSize(w.m_sizeKey), cached->unreadable(w.m_sizeKey)};
+        return done();
+    }
+    w.m_walked[top] = key;
+    std::unique_ptr<platform::DirReader> dir;
+    openWhileShort([&] {
+        dir = std::make_unique<platform::DirReader>(key.c_str(), platform::DirReader::LastLink::NotFollowed,
+                                                    &w.m_descriptors);
+        return !dir->outOfDescriptors();
+    });
+    if (dir->replacedByNonFolder()) {
+        const std::string link = shownPath(key);
+        const std::size_t name = link.rfind('/') + 1;
+        if (w.m_prepared.matches(link.c_str() + name)) {
+            result.bytes = platform::apparentSize(link.c_str());
+            if (w.m_matchingFile)
+                (*w.m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, result.bytes, {});
+        }
+        return done();
+    }
+    if (!dir->isOpen()) {
+        if (dir->error())
+            result.unreadable.add(shownPath(key), dir->error());
+        return done();
+    }
+    platform::FolderChain above = dir->ancestors();
+    if (above.contains(dir->id()))
+        return done();
+    auto segment = std::make_unique<Segment>();
+    segment->chain = above;
+    segment->chain.push(dir->id());
+    segment->topsAncestors = std::move(above);
+    segment->above = &segment->topsAncestors;
+    // A cached total does not say which linked files it counted, so it cannot join a total that
+    // counts each of them once.
+    segment->lookups = w.m_useCache && !w.m_policy.linksOnce() && w.m_cache.mayHoldTotalsWithin(key, w.m_sizeKey);
+    segment->home = dir->id().device;
+    segment->top = top;
+    segment->path = key;
+    key.pop_back();
+    const WalkedFolder &folderMet = met(nullptr, key.c_str(), dir->id(), node);
+    segment->frames.push_back(Frame{std::move(dir), &folderMet});
+    const std::lock_guard lock(m_lock);
+    m_segments.push_back(std::move(segment));
+}
+
+void Walker::Thread::step()
+{
+    Segment &segment = *m_segments.back();
+    Frame &frame = segment.frames.back();
+    if (!w.stopped()) {
+        if (!frame.listed)
+            return list(segment, frame);
+        if (takeName(frame))
+            return enter(segment, frame);
+    }
+    bool waiting = false;
+    {
+        const std::lock_guard lock(m_lock);
+        waiting = frame.away > 0;
+        if (!waiting)
+            dropNames(frame); // what a cut walk did not enter
+    }
+    if (waiting)
+        return awaitReturns(frame);
+    finishFrame();
+}
+
+// Lists the last frame's folder whole: counts its files and notes its subfolders' names. The
+// first subfolder is this thread's to enter; the others any idle thread may take.
+void Walker::Thread::list(Segment &segment, Frame &frame)
+{
+    if (!frame.dir->holdsDescriptor() && !reopen(segment, frame)) {
+        frame.listed = true;
+        return;
+    }
+    m_listed.clear();
+    platform::DirEntry &entry = m_entry;
+    while (frame.dir->next(entry)) {
+        if (m_pumped)
+            m_pumped->pump();
+        if (w.stopped())
+            return;
+        if (!entry.isDirectory)
+            countFile(segment, frame, entry);
+        else if (!w.m_policy.skipsFolder(entry.name))
+            m_listed.append(entry.name, std::strlen(entry.name) + 1);
+    }
+    if (frame.dir->error())
+        frame.measure.unreadable.add(shownPath(segment.path), frame.dir->error());
+    bool more = false;
+    {
+        const std::lock_guard lock(m_lock);
+        frame.listed = true;
+        if (!m_listed.empty()) {
+            frame.names = m_listed;
+            const std::size_t first = std::strlen(frame.names.c_str()) + 1;
+            m_name.assign(frame.names, 0, first - 1);
+            frame.nextName = first;
+            more = frame.namesLeft();
+            if (more) {
+                frame.offered = true;
+                m_offered.fetch_add(1);
+            } else {
+                frame.names.clear();
+                frame.nextName = 0;
+            }
+        }
+    }
+    if (more && w.m_hungry.load() > 0)
+        w.tellWaiting();
+    if (!m_listed.empty())
+        enter(segment, frame);
+    else
+        giveUpDescriptorIfSpent(frame);
+}
+
+void Walker::Thread::countFile(Segment &segment, Frame &frame, const platform::DirEntry &entry)
+{
+    if (++m_files >= CounterBatch)
+        flushCounters();
+    if (!w.m_prepared.matches(entry.name))
+        return;
+    int error = 0;
+    const platform::FileStat stat = frame.dir->statOf(entry, &error);
+    // A folder where the listing saw a file or a link came since; its own size is no file's.
+    if (stat.directory)
+        return;
+    const std::int64_t size = w.m_policy.fileBytes(stat, frame.links);
+    if (error)
+        frame.measure.unreadable.add(segment.path + entry.name, error);
+    frame.measure.bytes = addBytes(frame.measure.bytes, size);
+    m_bytes += static_cast<std::uint64_t>(size);
+    if (w.m_matchingFile)
+        (*w.m_matchingFile)(segment.path, entry.name, size, {frame.dir->id(), stat.id});
+}
+
+// Takes the next subfolder of frame for this thread to enter, into m_name.
+bool Walker::Thread::takeName(Frame &frame)
+{
+    const std::lock_guard lock(m_lock);
+    if (!frame.namesLeft())
+        return false;
+    const char *name = frame.names.c_str() + frame.nextName;
+    m_name.assign(name);
+    frame.nextName += m_name.size() + 1;
+    if (!frame.namesLeft())
+        dropNames(frame);
+    return true;
+}
+
+// Enters subfolder m_name of frame, the last frame: pushes a frame for it, or adds at once what
+// it adds when it is not walked. It is tested for being its own ancestor before its cached total
+// is looked at: a total measured from another top may have counted a cycle this walk is inside.
+void Walker::Thread::enter(Segment &segment, Frame &frame)
+{
+    LastFunctionName = "GetDirweight";
+    if (!frame.dir->holdsDescriptor() && !reopen(segment, frame))
+        return;
+    const char *name = m_name.c_str();
+    const std::size_t keep = segment.path.size();
+    std::string &path = segment.path;
+    path.append(name).push_back('/');
+    w.m_counters.current.offer(path);
+    const platform::DirEntry entry{name, false, false, {}};
+    FolderCache::Node node = FolderCache::None;
+    if (segment.lookups) {
+        const platform::FolderId id = frame.dir->idOf(entry);
+        node = w.m_cache.child(frame.folder->cached, name);
+        std::optional<FolderMeasure> known;
+        if (segment.chain.contains(id))
+            known.emplace();
+        else if (const TDirweight *cached = w.m_cache.find(node, w.m_sizeKey))
+            known = FolderMeasure{cached->GetFilterSize(w.m_sizeKey), cached->unreadable(w.m_sizeKey)};
+        if (known) {
+            addTo(frame.measure, *known);
+            measured.push_back({&met(frame.folder, name, id, node), std::move(*known)});
+            path.resize(keep);
+            return giveUpDescriptorIfSpent(frame);
+        }
+    }
+    std::unique_ptr<platform::DirReader> child;
+    openWhileShort([&] {
+        // By its path once the folder being listed was parked while this thread waited.
+        child = frame.dir->holdsDescriptor()
+                    ? std::make_unique<platform::DirReader>(*frame.dir, name, &w.m_descriptors)
+                    : std::make_unique<platform::DirReader>(path.c_str(), platform::DirReader::LastLink::NotFollowed,
+                                                            &w.m_descriptors);
+        return !child->outOfDescriptors();
+    });
+    if (child->replacedByNonFolder()) {
+        path.resize(keep);
+        if (frame.dir->holdsDescriptor() || reopen(segment, frame))
+            countFile(segment, frame, entry);
+        return giveUpDescriptorIfSpent(frame);
+    }
+    if (!child->isOpen() || segment.chain.contains(child->id())) {
+        FolderMeasure sub;
+        if (child->error())
+            sub.unreadable.add(shownPath(path), child->error());
+        addTo(frame.measure, sub);
+        measured.push_back({&met(frame.folder, name, child->id(), node), std::move(sub)});
+        path.resize(keep);
+        return giveUpDescriptorIfSpent(frame);
+    }
+    // Opened already (its device is known from that), but not listed; no total is kept for it,
+    // as it would say 0 for a folder that is not empty.
+    if (!w.m_policy.entersDevice(segment.home, child->id().device)) {
+        path.resize(keep);
+        return giveUpDescriptorIfSpent(frame);
+    }
+    giveUpDescriptorIfSpent(frame);
+    const WalkedFolder &entered = met(frame.folder, name, child->id(), node);
+    segment.chain.push(child->id());
+    push(segment, std::move(child), entered);
+}
+
+// The last frame is done, whole or cut: its total joins the frame below, or leaves the segment.
+void Walker::Thread::finishFrame()
+{
+    Segment &segment = *m_segments.back();
+    const bool whole = !w.stopped();
+    Frame done;
+    {
+        const std::lock_guard lock(m_lock);
+        done = std::move(segment.frames.back());
+        segment.frames.pop_back();
+        const std::size_t size = segment.frames.size();
+        segment.firstOpen = std::min(segment.firstOpen, size > 0 ? size - 1 : 0);
+        segment.firstWithNames = std::min(segment.firstWithNames, size > 0 ? size - 1 : 0);
+    }
+    // Nothing is away any more, so what other threads gave back is this thread's to read.
+    addTo(done.measure, done.returned);
+    if (w.m_policy.linksOnce())
+        done.measure.bytes = withoutTwiceCounted(done.measure.bytes, done.links.absorb(done.returnedLinks));
+    if (segment.frames.empty())
+        return deliver(segment, done);
+    Frame &parent = segment.frames.back();
+    segment.chain.pop();
+    addTo(parent.measure, done.measure);
+    if (w.m_policy.linksOnce())
+        parent.measure.bytes = withoutTwiceCounted(parent.measure.bytes, parent.links.absorb(done.links));
+    segment.path.resize(parent.folder->pathLength);
+    // The folder above, parked with subfolders left to enter, opens again from the one just done.
+    if (parent.dir->parked() && done.dir->holdsDescriptor()) {
+        const std::lock_guard lock(m_lock);
+        if (parent.namesLeft()) {
+            parent.dir->reopenAbove(*done.dir);
+            if (parent.dir->holdsDescriptor())
+                segment.firstOpen = std::min(segment.firstOpen, segment.frames.size() - 1);
+        }
+    }
+    if (whole && !done.standIn)
+        measured.push_back({done.folder, std::move(done.measure)});
+}
+
+// The segment's first frame is done: a top's total is the walk's result; a subfolder taken from
+// another thread goes back to the frame it was taken from.
+void Walker::Thread::deliver(Segment &segment, Frame &root)
+{
+    // Off the stack, alive until what it measured is handed on.
+    std::unique_ptr<Segment> ended;
+    {
+        const std::lock_guard lock(m_lock);
+        ended = std::move(m_segments.back());
+        m_segments.pop_back();
+    }
+    if (segment.top != NoTop) {
+        w.m_results[segment.top] = std::move(root.measure);
+        return topDone(segment.top);
+    }
+    // The taken subfolder itself was kept as measured when its own frame ended.
+    {
+        const std::lock_guard lock(segment.giver->m_lock);
+        Frame &into = *segment.into;
+        addTo(into.returned, root.measure);
+        if (w.m_policy.linksOnce())
+            into.returned.bytes = withoutTwiceCounted(into.returned.bytes, into.returnedLinks.absorb(root.links));
+        --into.away;
+    }
+    w.tellWaiting();
+}
+
+// The last frame waits for subfolders that other threads took. Meanwhile this thread takes work
+// of others onto its stack, or sleeps holding no descriptor: those threads may need one.
+void Walker::Thread::awaitReturns(Frame &frame)
+{
+    giveUpDescriptorIfSpent(frame);
+    w.m_hungry.fetch_add(1);
+    const std::uint64_t seen = [this] {
+        const std::lock_guard lock(w.m_waitLock);
+        return w.m_news;
+    }();
+    bool back = false;
+    {
+        const std::lock_guard lock(m_lock);
+        back = frame.away == 0;
+    }
+    if (!back && (w.stopped() || !takeFromOthers()))
+        sleepUntilNews(seen);
+    w.m_hungry.fetch_sub(1);
+}
+
+bool Walker::Thread::takeFromOthers()
+{
+    if (w.stopped() || w.m_descriptors.exhausted())
+        return false;
+    const std::size_t count = w.m_threads.size();
+    for (std::size_t k = 1; k < count; ++k) {
+        Thread &giver = *w.m_threads[(m_slot + k) % count];
+        if (giver.m_offered.load() == 0)
+            continue;
+        if (std::unique_ptr<Segment> taken = takeFrom(giver)) {
+            const std::lock_guard lock(m_lock);
+            m_segments.push_back(std::move(taken));
+            return true;
+        }
+    }
+    return false;
+}
+
+// Takes a subfolder not yet entered from the frame nearest the top of giver's stack, where the
+// most work lies, with a descriptor of that frame's folder to open it from.
+std::unique_ptr<Walker::Segment> Walker::Thread::takeFrom(Thread &giver)
+{
+    auto segment = std::make_unique<Segment>();
+    const WalkedFolder *folder = nullptr;
+    {
+        const std::lock_guard lock(giver.m_lock);
+        Frame *from = nullptr;
+        Segment *in = nullptr;
+        for (const std::unique_ptr<Segment> &candidate : giver.m_segments) {
+            std::size_t &first = candidate->firstWithNames;
+            while (first < candidate->frames.size() && !candidate->frames[first].namesLeft())
+                ++first;
+            for (std::size_t i = first; i < candidate->frames.size() && !from; ++i) {
+                Frame &frame = candidate->frames[i];
+                if (frame.offered && frame.namesLeft() && frame.dir->holdsDescriptor()) {
+                    from = &frame;
+                    in = candidate.get();
+                }
+            }
+            if (from)
+                break;
+        }
+        if (!from)
+            return nullptr;
+        auto dir = std::make_unique<platform::DirReader>(*from->dir, &w.m_descriptors);
+        if (!dir->isOpen())
+            return nullptr;
+        Frame standIn{std::move(dir), from->folder};
+        standIn.listed = true;
+        standIn.standIn = true;
+        const char *name = from->names.c_str() + from->nextName;
+        const std::size_t length = std::strlen(name) + 1;
+        standIn.names.assign(name, length);
+        from->nextName += length;
+        if (!from->namesLeft())
+            giver.dropNames(*from);
+        ++from->away;
+        segment->frames.push_back(std::move(standIn));
+        segment->above = in->above;
+        segment->lookups = in->lookups;
+        segment->home = in->home;
+        segment->giver = &giver;
+        segment->into = from;
+        folder = from->folder;
+    }
+    folder->pathInto(segment->path);
+    segment->chain = *segment->above;
+    std::vector<platform::FolderId> ids;
+    for (const WalkedFolder *f = folder; f; f = f->parent)
+        ids.push_back(f->id);
+    for (auto id = ids.rbegin(); id != ids.rend(); ++id)
+        segment->chain.push(*id);
+    return segment;
+}
+
+void Walker::Thread::sleepUntilNews(std::uint64_t seen)
+{
+    parkAll();
+    flushCounters();
+    std::unique_lock lock(w.m_waitLock);
+    w.m_waiting.wait_for(lock, IdleSlice, [&] { return w.m_news != seen; });
+}
+
+// Opens a folder with attempt (true unless it failed for want of descriptors). While they are
+// short it gives back those of this thread's folders nearest the top, then waits for other
+// threads to give theirs back; the folder being listed may be parked then, and attempt must open
+// by path once it is.
+template <typename Attempt> void Walker::Thread::openWhileShort(Attempt attempt)
+{
+    while (w.m_descriptors.exhausted() && parkNearestTop()) {
+    }
+    int noneClosed = 0;
+    std::uint64_t closed = w.m_descriptors.closedCount();
+    while (!attempt()) {
+        if (!parkNearestTop() && !awaitDescriptor(noneClosed, closed))
+            return;
+    }
+}
+
+// With no descriptor to be had, everything this thread holds goes back, so that the threads
+// waiting for one never hold the ones they wait for; then it waits for another thread to give one
+// back. False when the walk stops, or when its threads closed none for a while: the rest of the
+// process holds them all. Threads that wait hold none, so the others always can close some.
+bool Walker::Thread::awaitDescriptor(int &noneClosed, std::uint64_t &closed)
+{
+    parkAll();
+    if (w.stopped())
+        return false;
+    const std::uint64_t now = w.m_descriptors.closedCount();
+    noneClosed = now == closed ? noneClosed + 1 : 0;
+    closed = now;
+    if (noneClosed >= TriesWithNoneClosed)
+        return false;
+    std::this_thread::sleep_for(DescriptorWait);
+    return true;
+}
+
+// Parks the open folder nearest the top of this thread's walks, never the last frame: the one
+// being listed or entered from.
+bool Walker::Thread::parkNearestTop()
+{
+    const std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<Segment> &segment : m_segments) {
+        const bool last = segment == m_segments.back();
+        const std::size_t end = segment->frames.size() - (last ? 1 : 0);
+        std::size_t &first = segment->firstOpen;
+        while (first < end && !segment->frames[first].dir->holdsDescriptor())
+            ++first;
+        if (first < end) {
+            segment->frames[first++].dir->park();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Walker::Thread::parkAll()
+{
+    const std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<Segment> &segment : m_segments) {
+        for (std::size_t &first = segment->firstOpen; first < segment->frames.size(); ++first) {
+            platform::DirReader &dir = *segment->frames[first].dir;
+            if (dir.holdsDescriptor())
+                dir.park();
+        }
+    }
+}
+
+// Opens the last frame's folder again by its path after it was parked. False when that failed:
+// what it had left to list or enter is lost, and recorded when that is a failure.
+bool Walker::Thread::reopen(Segment &segment, Frame &frame)
+{
+    if (!frame.dir->parked())
+        return frame.dir->holdsDescriptor();
+    openWhileShort([&] {
+        const std::lock_guard lock(m_lock); // other threads look at its descriptor
+        frame.dir->reopenAt(segment.path.c_str());
+        return !frame.dir->outOfDescriptors();
+    });
+    const std::lock_guard lock(m_lock);
+    if (frame.dir->holdsDescriptor()) {
+        segment.firstOpen = std::min(segment.firstOpen, segment.frames.size() - 1);
+        return true;
+    }
+    if (frame.dir->error())
+        frame.measure.unreadable.add(shownPath(segment.path), frame.dir->error());
+    frame.dir->abandon();
+    dropNames(frame);
+    return false;
+}
+
+// No subfolder of frame is left for any thread to enter; the lock is held.
+void Walker::Thread::dropNames(Frame &frame)
+{
+    frame.names = std::string();
+    frame.nextName = 0;
+    if (frame.offered) {
+        frame.offered = false;
+        m_offered.fetch_sub(1);
+    }
+}
+
+// A listed folder with no subfolder left to enter needs its descriptor no more.
+void Walker::Thread::giveUpDescriptorIfSpent(Frame &frame)
+{
+    const std::lock_guard lock(m_lock);
+    if (frame.listed && !frame.namesLeft())
+        frame.dir->finish();
+}
+
+const WalkedFolder &Walker::Thread::met(const WalkedFolder *parent, const char *name, platform::FolderId id,
+                                        FolderCache::Node cached)
+{
+    const std::size_t length = parent ? parent->pathLength + std::strlen(name) + 1 : std::strlen(name) + 1;
+    folders.push_back({parent, name, id, length, cached});
+    return folders.back();
+}
+
+void Walker::Thread::push(Segment &segment, std::unique_ptr<platform::DirReader> dir, const WalkedFolder &folder)
+{
+    const std::lock_guard lock(m_lock);
+    segment.frames.push_back(Frame{std::move(dir), &folder});
+}
+
+void Walker::Thread::flushCounters()
+{
+    w.m_counters.files.fetch_add(m_files, std::memory_order_relaxed);
+    w.m_counters.bytes.fetch_add(m_bytes, std::memory_order_relaxed);
+    m_files = m_bytes = 0;
 }

@@ -9,6 +9,7 @@
 #include "platform/FolderChain.h"
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -19,7 +20,6 @@
 #include <vector>
 
 class WalkObserver;
-class WorkerThreads;
 namespace platform {
 class DirReader;
 struct DirEntry;
@@ -71,10 +71,20 @@ class WalkObserver;
 WalkObserver &quietObserver();
 
 // Walks folders and only walks: it reads the cache, never writes it, and hands the engine what
-// it measured. Each thread walks with an explicit stack of frames, so depth costs memory, never
-// call stack. With one thread the asking thread walks, subfolder after subfolder; with more,
-// subfolders go to worker threads while the descriptor budget has room, and the asking thread
-// only waits, pumping the observer.
+// it measured. With one thread the asking thread walks, folder after folder, pumping the observer
+// per entry; with more, the walk's own threads walk and the asking thread only waits, pumping.
+//
+// A thread walks depth first with an explicit stack of frames: it lists a folder whole, counting
+// its files and noting its subfolders' names, then enters them one by one. So depth costs memory
+// (a frame, the folder's record and the names not yet entered), never call stack, and only a
+// folder with subfolders left to enter keeps its descriptor. A thread with nothing to do takes a
+// subfolder not yet entered from the frame nearest the top of another thread's stack, where the
+// most work lies; a folder is handed over only so, to a thread that is idle, and a folder's only
+// subfolder never is. A thread whose folder waits for subfolders others took meanwhile walks what
+// it takes on the same explicit stack, above the waiting frame: nothing nests on the call stack.
+// Such walks pile up only while a thread waits and finds work, one per subfolder taken, so what a
+// thread holds stays within the folders of the tree, as for one thread; a waiting thread that
+// sleeps holds no descriptor, so the threads it waits for can always open theirs.
 class Walker {
 public:
     // Files are matched by filter and sized as policy says; cached totals are looked up by
@@ -101,23 +111,16 @@ public:
     // Whether more threads were asked for but none could be started, so the asking thread walked.
     bool fellBackToOneThread() const { return m_fellBackToOne; }
 
-    struct Stack;
-
 private:
     struct Frame;
-    struct Job;
-    struct Handed;
-    struct PerThread;
+    struct Segment;
+    class Thread;
 
-    FolderMeasure measureTop(const std::string &folder, std::string &walked);
-    const WalkedFolder &met(const WalkedFolder *parent, const char *name, platform::FolderId id,
-                            FolderCache::Node cached);
-    bool walkSubtree(Job &job, FolderMeasure &result);
     bool stopped() const;
-    bool awaitDescriptor(int &noneHeld);
     void fail();
-    void measureOnThreads(const std::vector<std::string> &folders, WorkerThreads &workers, WalkObserver &observer,
-                          std::vector<FolderMeasure> &results, std::vector<std::string> &walked);
+    void walkOnThreads(int threads, WalkObserver &observer);
+    // Wakes the threads that wait for work or for subfolders they gave away.
+    void tellWaiting();
 
     const FolderCache &m_cache;
     std::string_view m_sizeKey;
@@ -128,11 +131,24 @@ private:
     const PreparedFilter m_prepared;
     platform::DescriptorBudget m_descriptors;
     const MatchingFileHook *m_matchingFile = nullptr;
-    WalkObserver *m_pumped = nullptr; // the observer pumped per entry, when the asking thread walks
-    WorkerThreads *m_workers = nullptr; // those subfolders go to, when the walk has any
     bool m_fellBackToOne = false;
-    std::unique_ptr<PerThread> m_measured; // what each thread measured to its end
+    std::vector<std::unique_ptr<Thread>> m_threads; // one slot per thread that walks
+
+    // The tops of the walk in measure(): each is taken by one thread and done once measured.
+    const std::vector<std::string> *m_tops = nullptr;
+    std::vector<FolderMeasure> m_results;
+    std::vector<std::string> m_walked;
+    std::unique_ptr<std::atomic<bool>[]> m_topDone;
+    std::atomic<std::size_t> m_nextTop{0};
+    std::atomic<std::size_t> m_topsDone{0};
     std::vector<std::string> m_walkedTops;
+
+    // Threads with nothing to do now; one that leaves work to take wakes them only when there are.
+    std::atomic<int> m_hungry{0};
+    std::mutex m_waitLock;
+    std::condition_variable m_waiting;
+    std::uint64_t m_news = 0; // guarded by m_waitLock: grows with each change a waiting thread looks for
+
     std::atomic<bool> m_failed{false};
     std::mutex m_failureLock;
     std::exception_ptr m_failure;

@@ -62,7 +62,20 @@ bool isPseudoFileSystem(int fd)
 
 FileStat fileStat(const struct stat &st)
 {
-    return {st.st_size, st.st_blocks, st.st_nlink, {st.st_dev, st.st_ino}};
+    return {st.st_size, st.st_blocks, st.st_nlink, {st.st_dev, st.st_ino}, S_ISDIR(st.st_mode)};
+}
+
+// Descriptors this process holds now; 0 where it cannot tell.
+rlim_t descriptorsOpen()
+{
+    DIR *fds = opendir("/proc/self/fd");
+    if (!fds)
+        return 0;
+    rlim_t count = 0;
+    while (const dirent *d = readdir(fds))
+        count += d->d_name[0] != '.';
+    closedir(fds);
+    return count > 0 ? count - 1 : 0; // less the one that listed them
 }
 
 bool isDotOrDotDot(const char *name)
@@ -117,11 +130,12 @@ int openPath(const char *path, int flags)
 
 DescriptorBudget::DescriptorBudget()
 {
-    // Half the soft limit leaves the rest of the process its share; more than this many levels
-    // open at once buys nothing, as the deepest ones are the ones in use.
+    // Half of what the process has free leaves the rest of it room (the window, a descriptor
+    // inherited from whoever started us); more than this many open at once buys nothing.
     struct rlimit limit;
     const rlim_t soft = getrlimit(RLIMIT_NOFILE, &limit) == 0 ? limit.rlim_cur : 1024;
-    m_limit = static_cast<int>(std::clamp<rlim_t>(soft / 2, 4, 1024));
+    const rlim_t open = std::min(descriptorsOpen(), soft);
+    m_limit = static_cast<int>(std::clamp<rlim_t>((soft - open) / 2, 1, 1024));
 }
 
 // Only failures a user should hear of are kept: a directory that vanished meanwhile is none.
@@ -154,6 +168,22 @@ DirReader::DirReader(const char *path, LastLink last, DescriptorBudget *budget) 
     adopt(fd, nullptr);
 }
 
+DirReader::DirReader(const DirReader &open, DescriptorBudget *budget) : m_budget(budget)
+{
+    if (m_budget)
+        m_budget->take();
+    const int fd = open.holdsDescriptor() ? fcntl(open.m_fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (fd < 0) {
+        m_error = failureOf(errno);
+        if (m_budget)
+            m_budget->give();
+        return;
+    }
+    m_fd = fd;
+    m_id = open.m_id;
+    m_state = State::Unread;
+}
+
 DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budget) : m_budget(budget)
 {
     if (m_budget)
@@ -167,15 +197,29 @@ DirReader::DirReader(DirReader &parent, const char *name, DescriptorBudget *budg
     adopt(fd, &parent);
 }
 
-void DirReader::park()
+void DirReader::closeDescriptor()
 {
-    keepOnlyUnlisted();
-    // A reader handed to another thread is parked before it lists anything: it starts at 0.
-    m_resume = m_read ? lseek(m_fd, 0, SEEK_CUR) : 0;
     close(m_fd);
     m_fd = -1;
     if (m_budget)
-        m_budget->give();
+        m_budget->close();
+}
+
+void DirReader::park()
+{
+    keepOnlyUnlisted();
+    m_resumeAt = m_state == State::Reading ? lseek(m_fd, 0, SEEK_CUR) : 0;
+    closeDescriptor();
+    m_state = State::Parked;
+}
+
+void DirReader::finish()
+{
+    if (holdsDescriptor())
+        closeDescriptor();
+    if (m_state != State::Failed)
+        m_state = State::Finished;
+    giveBackBuffer();
 }
 
 void DirReader::reopenAbove(const DirReader &child)
@@ -201,9 +245,11 @@ void DirReader::resume(int fd)
 {
     m_error = 0;
     struct stat st;
-    if (fd >= 0 && fstat(fd, &st) == 0 && FolderId{st.st_dev, st.st_ino} == m_id && m_resume >= 0
-        && (m_resume == 0 || lseek(fd, m_resume, SEEK_SET) == m_resume)) {
+    if (fd >= 0 && fstat(fd, &st) == 0 && FolderId{st.st_dev, st.st_ino} == m_id && m_resumeAt >= 0
+        && (m_resumeAt == 0 || lseek(fd, m_resumeAt, SEEK_SET) == m_resumeAt)) {
         m_fd = fd;
+        m_state = m_resumeAt == 0 ? State::Unread : State::Reading;
+        g_openedCount.fetch_add(1, std::memory_order_relaxed);
         return;
     }
     const int error = fd < 0 ? errno : ESTALE;
@@ -213,11 +259,12 @@ void DirReader::resume(int fd)
         m_error = error;
         return;
     }
-    // Moved away while the walk was below it: what is left of its listing is lost.
-    m_error = error;
+    // Moved away while the walk was below it: what is left of its listing is lost. Removed is no
+    // failure, as for a folder removed before it was first opened.
+    m_error = failureOf(error);
     if (fd >= 0)
         close(fd);
-    m_listable = false;
+    m_state = State::Failed;
 }
 
 void DirReader::adopt(int fd, const DirReader *parent)
@@ -233,28 +280,37 @@ void DirReader::adopt(int fd, const DirReader *parent)
         || ((!parent || parent->m_id.device != st.st_dev) && isPseudoFileSystem(fd))) {
         close(fd);
         if (m_budget)
-            m_budget->give();
+            m_budget->close();
         return;
     }
     m_id = {st.st_dev, st.st_ino};
     m_fd = fd;
-    m_listable = true;
+    m_state = State::Unread;
     g_openedCount.fetch_add(1, std::memory_order_relaxed);
 }
 
 FolderChain DirReader::ancestors() const
 {
     FolderChain chain;
-    if (m_fd < 0)
+    struct stat st;
+    if (m_fd < 0 || stat("/", &st) != 0)
+        return chain;
+    // Only "/" ends the climb: a folder bound onto its own subfolder is its own parent there, once
+    // in a row. A ".." that keeps giving the same folder is taken for a root all the same.
+    const FolderId root{st.st_dev, st.st_ino};
+    if (m_id == root)
         return chain;
     FolderId below = m_id;
+    int repeats = 0;
     int fd = openat(m_fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
-    struct stat st;
     while (fd >= 0 && fstat(fd, &st) == 0) {
         const FolderId id{st.st_dev, st.st_ino};
-        if (id == below)
-            break; // "/" is its own parent
+        repeats = id == below ? repeats + 1 : 0;
+        if (repeats > 1)
+            break;
         chain.push(id);
+        if (id == root)
+            break;
         below = id;
         const int up = openat(fd, "..", O_PATH | O_DIRECTORY | O_CLOEXEC);
         close(fd);
@@ -267,11 +323,8 @@ FolderChain DirReader::ancestors() const
 
 DirReader::~DirReader()
 {
-    if (m_fd >= 0) {
-        close(m_fd);
-        if (m_budget)
-            m_budget->give();
-    }
+    if (holdsDescriptor())
+        closeDescriptor();
     giveBackBuffer();
 }
 
@@ -316,7 +369,7 @@ void DirReader::takeBuffer()
 
 bool DirReader::next(DirEntry &entry)
 {
-    if (!m_listable)
+    if (!holdsDescriptor())
         return false;
     for (;;) {
         if (m_offset >= m_filled) {
@@ -324,12 +377,15 @@ bool DirReader::next(DirEntry &entry)
                 giveBackBuffer();
                 takeBuffer();
             }
-            m_read = true;
+            m_state = State::Reading;
             const ssize_t n = getdents64(m_fd, m_buffer.get(), bufferSize);
             if (n < 0)
                 m_error = failureOf(errno);
-            if (n <= 0)
+            if (n <= 0) {
+                giveBackBuffer();
+                m_filled = m_offset = 0;
                 return false;
+            }
             m_filled = n;
             m_offset = 0;
         }

@@ -16,6 +16,7 @@ struct FileStat {
     std::int64_t blocks = 0; // allocated 512-byte blocks
     std::uint64_t links = 0; // how many names it has; 0 when it vanished
     FolderId id;             // device and inode: which file it is, whatever its name
+    bool directory = false;  // a folder now, whatever the listing said it was
 };
 
 // One entry of a directory listing. The name points into the reader's buffer and is valid
@@ -33,6 +34,14 @@ struct DirEntry {
 class DirReader {
 public:
     enum class LastLink { Followed, NotFollowed };
+    // Where the reader stands; each state says whether it holds a descriptor.
+    enum class State {
+        Failed,   // never opened, or its listing was abandoned: no descriptor, nothing to list
+        Unread,   // open, nothing listed yet: its offset is where the listing starts
+        Reading,  // open and listed part of the way: a park must keep the offset
+        Parked,   // the descriptor given back for a while; reopen*() goes on from resumeAt
+        Finished, // listed to its end and the descriptor given back for good
+    };
     // The top of a walk, by a path of any length; symbolic links in the path are followed, the
     // last one only if asked (when not, a link there leaves replacedByNonFolder() true).
     // With a budget, the descriptor it holds is counted there.
@@ -40,11 +49,16 @@ public:
     // A subdirectory of an open reader, by the name it was listed under; a link is never
     // followed. With a budget, the descriptor it holds is counted there.
     DirReader(DirReader &parent, const char *name, DescriptorBudget *budget = nullptr);
+    // A second descriptor of an open directory, from which another thread opens some of its
+    // subfolders; it lists nothing itself.
+    DirReader(const DirReader &open, DescriptorBudget *budget);
     ~DirReader();
     DirReader(const DirReader &) = delete;
     DirReader &operator=(const DirReader &) = delete;
 
-    bool isOpen() const { return m_listable; }
+    bool isOpen() const { return m_state != State::Failed; }
+    State state() const { return m_state; }
+    bool holdsDescriptor() const { return m_state == State::Unread || m_state == State::Reading; }
     // Why the directory could not be listed, or why its listing ended before its end: an errno
     // value, 0 when nothing failed. A directory that vanished, or a pseudo file system, is no
     // failure.
@@ -57,8 +71,11 @@ public:
 
     // Gives the descriptor back while the reader waits for a walk below it to end; the listing
     // goes on where it stopped once reopen() finds the same directory again.
-    bool parked() const { return m_fd < 0 && m_listable; }
+    bool parked() const { return m_state == State::Parked; }
     void park();
+    // Gives the descriptor back for good once nothing more is wanted of it, not even the
+    // subfolders it would open.
+    void finish();
     // Reopens a parked reader as the parent ("..") of child, an open reader listed by it. When
     // that is no longer the same directory, its listing ends as failed.
     // When that fails for want of descriptors, the reader stays parked and may try again.
@@ -67,12 +84,13 @@ public:
     // longer the same directory, its listing ends as failed.
     void reopenAt(const char *path);
     // Ends the listing of a parked reader that could not open again; error() says why.
-    void abandon() { m_listable = false; }
+    void abandon() { m_state = State::Failed; }
 
     // The real ancestors of this directory, up to "/"; empty when it did not open.
     FolderChain ancestors() const;
 
-    // The next entry other than "." and "..": false at the end or on a read error.
+    // The next entry other than "." and "..": false at the end or on a read error. At the end the
+    // listing buffer goes back, so a reader kept for its subfolders holds only its descriptor.
     bool next(DirEntry &entry);
 
     // The identity of an entry of this directory without opening it; zeros when it vanished.
@@ -85,12 +103,13 @@ public:
     // or could not be read, error then as for sizeOf().
     FileStat statOf(const DirEntry &entry, int *error = nullptr);
 
-    // How many directories have been opened for listing by this process; lets tests see what
-    // a walk read from disk.
+    // How many times this process opened a directory for listing, reopens of parked readers
+    // included; lets tests see what a walk read from disk.
     static std::uint64_t openedCount();
 
 private:
     void adopt(int fd, const DirReader *parent);
+    void closeDescriptor();
     void resume(int fd);
     void takeBuffer();
     void giveBackBuffer();
@@ -102,13 +121,12 @@ private:
     std::size_t m_capacity = 0; // smaller than a listing's while parked
     long m_filled = 0;
     long m_offset = 0;
-    int m_fd = -1;
-    bool m_listable = false;
+    int m_fd = -1; // held in Unread and Reading only
+    State m_state = State::Failed;
     bool m_replaced = false;
-    bool m_read = false; // whether listing has moved the descriptor's offset
     int m_error = 0;
     DescriptorBudget *m_budget = nullptr;
-    off_t m_resume = 0; // where the listing goes on once a parked reader opens again
+    off_t m_resumeAt = 0; // where the listing goes on once a parked reader opens again
     FolderId m_id;
 };
 

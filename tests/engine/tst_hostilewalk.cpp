@@ -1,0 +1,202 @@
+#include "FreshProcess.h"
+#include "Patience.h"
+#include "PrivateMounts.h"
+#include "Tree.h"
+#include "engine/SizeEngine.h"
+#include "platform/DirReader.h"
+
+#include <QTest>
+
+#include <filesystem>
+#include <functional>
+#include <mutex>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+// Makes top with `wide` subfolders, each the top of a tree in which every folder has `branches`
+// subfolders, `depth` levels down, and a file of 3 bytes in every folder. Returns how many
+// folders it made, top included.
+int makeWideTree(const Tree &t, const QByteArray &top, int wide, int branches, int depth)
+{
+    int folders = 0;
+    const std::function<void(const QByteArray &, int, int)> make = [&](const QByteArray &path, int subfolders,
+                                                                     int levels) {
+        t.file(path + "/f", 3);
+        ++folders;
+        for (int i = 0; levels > 0 && i < subfolders; ++i)
+            make(path + "/" + QByteArray::number(i), branches, levels - 1);
+    };
+    make(top, wide, depth + 1);
+    return folders;
+}
+
+// Runs work in a child process, which a hang cannot keep from ending: it dies of its alarm.
+// Returns what work returned, or -1 when the child did not end by itself.
+int inChild(const std::function<int()> &work)
+{
+    const pid_t child = fork();
+    if (child == 0) {
+        alarm(PatienceMs / 1000);
+        _exit(work());
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+enum class Hostile { InheritedDescriptors, SelfBindMount, FolderSwappedForLink, FoldersVanish };
+
+// What a walk meets in each case, and what it must measure all the same. 0 when it did.
+int walkThrough(Hostile hostile, int threads, QByteArray &why)
+{
+    Tree t;
+    SizeEngine engine;
+    engine.setThreadCount(threads);
+    switch (hostile) {
+    case Hostile::InheritedDescriptors: {
+        // The process holds 30 of its 32 descriptors before the walk begins, as one started by a
+        // program that leaks them would.
+        const int folders = makeWideTree(t, "W", 6, 3, 5);
+        return inChild([&] {
+            const struct rlimit limit = {32, 32};
+            if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
+                return 97;
+            for (int fd = dup(0); fd >= 0 && fd < 29; fd = dup(0)) {
+            }
+            const FolderMeasure measured = engine.measureFolder(t.path("W"), true, "*");
+            return measured.bytes == 3 * folders && measured.unreadable.count == 0 ? 0 : 1;
+        });
+    }
+    case Hostile::SelfBindMount: {
+        // A is bound onto its own subfolder b: measured from b or from A, A counts once.
+        t.file("A/ten.bin", 10);
+        t.folder("A/b");
+        const std::string a = t.path("A");
+        const int result = inPrivateMounts([&] {
+            if (mount(a.c_str(), (a + "/b").c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return 77;
+            if (engine.GetDirweight(a + "/b", true, "*") != 0)
+                return 1;
+            return engine.GetDirweight(a, false, "*") == 10 ? 0 : 2;
+        });
+        if (result < 0 || result == 77)
+            why = "no mount namespace here";
+        return result == 77 ? -1 : result;
+    }
+    case Hostile::FolderSwappedForLink: {
+        // As the first file of S is counted, each link listed beside it becomes a folder.
+        constexpr int Links = 50;
+        t.file("A/S/one.bin", 1000);
+        for (int i = 0; i < Links; ++i) {
+            t.symlink("A/S/l" + QByteArray::number(i), "x");
+            t.folder("spare/d" + QByteArray::number(i));
+        }
+        std::once_flag swap;
+        const MatchingFileHook swapping = [&](std::string_view, const char *, std::int64_t) {
+            std::call_once(swap, [&] {
+                for (int i = 0; i < Links; ++i) {
+                    const std::string link = t.path("A/S/l" + QByteArray::number(i));
+                    unlink(link.c_str());
+                    rename(t.path("spare/d" + QByteArray::number(i)).c_str(), link.c_str());
+                }
+            });
+        };
+        WalkObserver quiet;
+        const FolderMeasure measured = engine.measureFolders({t.path("A")}, false, "*", quiet, swapping).front();
+        // Only a link counted before the swap adds anything beside the file: its one byte.
+        why = QByteArray::number(measured.bytes);
+        return measured.bytes >= 1000 && measured.bytes <= 1001 && measured.unreadable.count == 0 ? 0 : 1;
+    }
+    case Hostile::FoldersVanish: {
+        // As the first file is counted, half of the folders are removed, wherever the walk is.
+        int kept = 0;
+        for (int i = 0; i < 20; ++i) {
+            kept += makeWideTree(t, "A/k" + QByteArray::number(i), 3, 2, 1);
+            makeWideTree(t, "A/v" + QByteArray::number(i), 3, 2, 1);
+        }
+        std::once_flag removal;
+        const MatchingFileHook removing = [&](std::string_view, const char *, std::int64_t) {
+            std::call_once(removal, [&] {
+                for (int i = 0; i < 20; ++i)
+                    std::filesystem::remove_all(t.path("A/v" + QByteArray::number(i)));
+            });
+        };
+        WalkObserver quiet;
+        const FolderMeasure measured = engine.measureFolders({t.path("A")}, false, "*", quiet, removing).front();
+        why = QByteArray::number(measured.unreadable.count) + " unreadable, "
+              + QByteArray::number(measured.bytes) + " bytes";
+        return measured.unreadable.count == 0 && measured.bytes >= 3 * kept && measured.bytes <= 6 * kept ? 0 : 1;
+    }
+    }
+    return 2;
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(Hostile)
+
+class TestHostileWalk : public QObject {
+    Q_OBJECT
+
+private slots:
+    // With room in the descriptor budget, every folder is opened once, by the thread that walks
+    // it: none is handed over closed and opened again by its path.
+    void eachFolderOpenedOnce_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("1 thread") << 1;
+        QTest::newRow("4 threads") << 4;
+    }
+
+    void eachFolderOpenedOnce()
+    {
+        QFETCH(int, threads);
+        Tree t;
+        const int folders = makeWideTree(t, "W", 8, 3, 4);
+        SizeEngine engine;
+        engine.setThreadCount(threads);
+        const std::uint64_t before = platform::DirReader::openedCount();
+        QCOMPARE(engine.GetDirweight(t.path("W"), false, "*"), 3 * folders);
+        QCOMPARE(platform::DirReader::openedCount() - before, std::uint64_t(folders));
+    }
+
+    // What a hostile system does to a walk neither hangs it nor changes what it counts, on one
+    // thread or on many.
+    void hostileCases_data()
+    {
+        QTest::addColumn<Hostile>("hostile");
+        QTest::addColumn<int>("threads");
+        const std::pair<const char *, Hostile> cases[] = {
+            {"descriptors inherited", Hostile::InheritedDescriptors},
+            {"folder bound onto its own subfolder", Hostile::SelfBindMount},
+            {"folder swapped in for a link after the listing", Hostile::FolderSwappedForLink},
+            {"folders removed during the walk", Hostile::FoldersVanish},
+        };
+        for (const auto &[name, hostile] : cases) {
+            for (const int threads : {1, 16}) {
+                const QByteArray row = QByteArray(name) + ", " + QByteArray::number(threads)
+                                       + (threads == 1 ? " thread" : " threads");
+                QTest::newRow(row.constData()) << hostile << threads;
+            }
+        }
+    }
+
+    void hostileCases()
+    {
+        RUN_IN_FRESH_PROCESS();
+        QFETCH(Hostile, hostile);
+        QFETCH(int, threads);
+        QByteArray why;
+        const int result = walkThrough(hostile, threads, why);
+        if (result < 0 && hostile == Hostile::SelfBindMount)
+            QSKIP(why.constData());
+        QVERIFY2(result == 0, (QByteArray::number(result) + ": " + why).constData());
+    }
+};
+
+QTEST_APPLESS_MAIN(TestHostileWalk)
+#include "tst_hostilewalk.moc"
