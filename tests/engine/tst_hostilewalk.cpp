@@ -96,7 +96,7 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             t.folder("spare/d" + QByteArray::number(i));
         }
         std::once_flag swap;
-        const MatchingFileHook swapping = [&](std::string_view, const char *, std::int64_t) {
+        const MatchingFileHook swapping = [&](std::string_view, const char *, std::int64_t, platform::ItemIds) {
             std::call_once(swap, [&] {
                 for (int i = 0; i < Links; ++i) {
                     const std::string link = t.path("A/S/l" + QByteArray::number(i));
@@ -119,7 +119,7 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             makeWideTree(t, "A/v" + QByteArray::number(i), 3, 2, 1);
         }
         std::once_flag removal;
-        const MatchingFileHook removing = [&](std::string_view, const char *, std::int64_t) {
+        const MatchingFileHook removing = [&](std::string_view, const char *, std::int64_t, platform::ItemIds) {
             std::call_once(removal, [&] {
                 for (int i = 0; i < 20; ++i)
                     std::filesystem::remove_all(t.path("A/v" + QByteArray::number(i)));
