@@ -81,9 +81,10 @@ void TfrmDirweight::actShowFilesExecute(const std::string &folder)
             total = addBytes(total, row.bytes);
     }
     const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
-                                 QStringLiteral("Filter: ") + GetActiveFilterName(),
+                                 filterTitleLine(GetActiveFilterName(), m_engine.measureOptions()),
                                  QStringLiteral("%1 files lie directly in this folder").arg(rows.size())};
-    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, folder, std::move(rows), total, this);
+    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, folder, std::move(rows), total,
+                                  bytesColumnTitle(m_engine.measureOptions()), this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }
@@ -104,12 +105,12 @@ void TfrmDirweight::actLargestFilesExecute(const std::string &folder)
     if (!walked || found.cancelled)
         return;
     const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
-                                 QStringLiteral("Filter: ") + filterName,
+                                 filterTitleLine(filterName, m_engine.measureOptions()),
                                  QStringLiteral("The %1 largest of the files beneath this folder (%2)")
                                      .arg(found.files.size())
                                      .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
     auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, folder, std::move(found.files),
-                                  found.total, this);
+                                  found.total, bytesColumnTitle(m_engine.measureOptions()), this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }

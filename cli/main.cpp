@@ -146,7 +146,7 @@ int main(int argc, char **argv)
         if (options.largest) {
             const LargestFilesResult found = findLargestFiles(engine, folder, filter.patterns,
                                                               static_cast<std::size_t>(*options.largest), progress);
-            return largestFilesAsScan(folder, filter.name, found);
+            return largestFilesAsScan(folder, filter.name, engine.measureOptions(), found);
         }
         ScanResult scan = runScan(engine, folder, true, filter.patterns, filter.name, progress);
         sortBarsDescending(scan.bars);

@@ -37,13 +37,14 @@ LargestFilesResult findLargestFiles(SizeEngine &engine, const std::string &path,
     return result;
 }
 
-ScanResult largestFilesAsScan(const std::string &path, const QString &filterName, const LargestFilesResult &found)
+ScanResult largestFilesAsScan(const std::string &path, const QString &filterName, const MeasureOptions &options,
+                              const LargestFilesResult &found)
 {
     ScanResult result;
     result.total = found.total;
     result.unreadable = found.unreadable;
     result.cancelled = found.cancelled;
-    result.title = {QFile::decodeName(QByteArray::fromStdString(path)), QStringLiteral("Filter: ") + filterName,
+    result.title = {QFile::decodeName(QByteArray::fromStdString(path)), filterTitleLine(filterName, options),
                     QStringLiteral("Total Size: ") + ChooseBestSizeScale(static_cast<long double>(found.total))};
     if (found.cancelled)
         result.title << QStringLiteral("Cancelled");

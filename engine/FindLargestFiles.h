@@ -25,5 +25,6 @@ LargestFilesResult findLargestFiles(SizeEngine &engine, const std::string &path,
 
 // The files found as a scan's result: the title lines of a scan (and "Cancelled" if so), then one
 // bar per file, first rank first, labelled with its size and its path relative to path; its data
-// is the file's full path.
-ScanResult largestFilesAsScan(const std::string &path, const QString &filterName, const LargestFilesResult &found);
+// is the file's full path. The filter line names the options measured under.
+ScanResult largestFilesAsScan(const std::string &path, const QString &filterName, const MeasureOptions &options,
+                              const LargestFilesResult &found);

@@ -135,6 +135,11 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
     return result;
 }
 
+QString bytesColumnTitle(const MeasureOptions &options)
+{
+    return options.diskUsage ? QStringLiteral("Bytes on disk") : QStringLiteral("Bytes");
+}
+
 int BarSortCompareDescending(double first, double second)
 {
     LastFunctionName = "BarSortCompareDescending";

@@ -53,6 +53,9 @@ ScanResult runScan(SizeEngine &engine, const std::string &path, bool useCache, s
 // they are not the defaults ("Filter: All files \u00B7 one file system").
 QString filterTitleLine(const QString &filterName, const MeasureOptions &options);
 
+// The heading of a file list's column of exact byte counts, which says what they count.
+QString bytesColumnTitle(const MeasureOptions &options);
+
 // The bar order: larger values first.
 int BarSortCompareDescending(double first, double second);
 

@@ -302,6 +302,41 @@ private slots:
         QCOMPARE(m->data(m->index(0, FileListModel::Name), Qt::DisplayRole).toString(), QStringLiteral("w2.bin"));
     }
 
+    // Both lists say which options their sizes follow, and what their byte column counts.
+    void listsNameTheOptions_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<bool>("diskUsage");
+        QTest::addColumn<QString>("filterLine");
+        QTest::addColumn<QString>("bytesTitle");
+        QTest::newRow("files, defaults") << "Show Files..." << false << "Filter: All files" << "Bytes";
+        QTest::newRow("files, disk usage") << "Show Files..." << true << "Filter: All files \u00B7 disk usage"
+                                           << "Bytes on disk";
+        QTest::newRow("largest, disk usage") << "Largest Files..." << true << "Filter: All files \u00B7 disk usage"
+                                             << "Bytes on disk";
+    }
+
+    void listsNameTheOptions()
+    {
+        QFETCH(QString, list);
+        QFETCH(bool, diskUsage);
+        QFETCH(QString, filterLine);
+        QFETCH(QString, bytesTitle);
+        ConfigFolder config;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        MeasureOptions options;
+        options.diskUsage = diskUsage;
+        w->MeasureOptionClick(options);
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, list);
+        TfrmFileList *shown = openFileList(*w);
+        QVERIFY(shown);
+        QCOMPARE(shown->lblHeading->text().split(QLatin1Char('\n')).value(1), filterLine);
+        QCOMPARE(shown->model()->headerData(FileListModel::Bytes, Qt::Horizontal, Qt::DisplayRole).toString(), bytesTitle);
+    }
+
     // The tree's own menu for a folder, by the mouse (which selects the folder) and by the keys.
     void treeMenu_data()
     {
