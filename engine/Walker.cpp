@@ -27,11 +27,11 @@ constexpr std::chrono::milliseconds IdleSlice{5};
 // threads do not fight over one cache line per file.
 constexpr std::uint64_t CounterBatch = 256;
 
-// How long a thread that found no descriptor sleeps before it tries again, and how many tries in
-// a row (some 10 ms), with none closed by the walk's threads meanwhile, show that the rest of the
+// How long a thread that found no descriptor sleeps before it tries again, and how many failed
+// tries in a row (some 10 ms), with the walk's threads holding none, show that the rest of the
 // process holds them all.
 constexpr std::chrono::microseconds DescriptorWait{200};
-constexpr int TriesWithNoneClosed = 50;
+constexpr int TriesWithNoneHeld = 50;
 
 constexpr std::size_t NoTop = SIZE_MAX;
 
@@ -143,7 +143,7 @@ private:
     void sleepUntilNews(std::uint64_t seen);
 
     template <typename Attempt> void openWhileShort(Attempt attempt);
-    bool awaitDescriptor(int &noneClosed, std::uint64_t &closed);
+    bool awaitDescriptor(int &noneHeld);
     bool parkNearestTop();
     void parkAll();
     bool reopen(Segment &segment, Frame &frame);
@@ -773,27 +773,26 @@ template <typename Attempt> void Walker::Thread::openWhileShort(Attempt attempt)
 {
     while (w.m_descriptors.exhausted() && parkNearestTop()) {
     }
-    int noneClosed = 0;
-    std::uint64_t closed = w.m_descriptors.closedCount();
+    int noneHeld = 0;
     while (!attempt()) {
-        if (!parkNearestTop() && !awaitDescriptor(noneClosed, closed))
+        if (!parkNearestTop() && !awaitDescriptor(noneHeld))
             return;
     }
 }
 
 // With no descriptor to be had, everything this thread holds goes back, so that the threads
 // waiting for one never hold the ones they wait for; then it waits for another thread to give one
-// back. False when the walk stops, or when its threads closed none for a while: the rest of the
-// process holds them all. Threads that wait hold none, so the others always can close some.
-bool Walker::Thread::awaitDescriptor(int &noneClosed, std::uint64_t &closed)
+// back. False when the walk stops, or when its threads held none through many tries: the rest of
+// the process holds them all. Threads that wait hold none, so while the walk holds any, a thread
+// that is not waiting holds it and will give it back, however long the system keeps it from
+// running; no clock decides that a folder cannot be read.
+bool Walker::Thread::awaitDescriptor(int &noneHeld)
 {
     parkAll();
     if (w.stopped())
         return false;
-    const std::uint64_t now = w.m_descriptors.closedCount();
-    noneClosed = now == closed ? noneClosed + 1 : 0;
-    closed = now;
-    if (noneClosed >= TriesWithNoneClosed)
+    noneHeld = w.m_descriptors.held() == 0 ? noneHeld + 1 : 0;
+    if (noneHeld >= TriesWithNoneHeld)
         return false;
     std::this_thread::sleep_for(DescriptorWait);
     return true;

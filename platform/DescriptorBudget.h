@@ -20,24 +20,16 @@ public:
     bool exhausted() const { return m_held.load(std::memory_order_relaxed) >= m_limit; }
     // Descriptors the walk's threads hold or are opening.
     int held() const { return m_held.load(std::memory_order_relaxed); }
-    // How many descriptors the walk's threads have closed: while it grows, one that waits for a
-    // descriptor may get one; once it stands still, the rest of the process holds them all.
-    std::uint64_t closedCount() const { return m_closed.load(std::memory_order_relaxed); }
     // Counted before an open, so that others see the descriptor about to be held.
     void take() { m_held.fetch_add(1, std::memory_order_relaxed); }
     // After an open that failed.
     void give() { m_held.fetch_sub(1, std::memory_order_relaxed); }
     // After a close of a descriptor that was open.
-    void close()
-    {
-        m_held.fetch_sub(1, std::memory_order_relaxed);
-        m_closed.fetch_add(1, std::memory_order_relaxed);
-    }
+    void close() { m_held.fetch_sub(1, std::memory_order_relaxed); }
 
 private:
     int m_limit;
     std::atomic<int> m_held{0};
-    std::atomic<std::uint64_t> m_closed{0};
 };
 
 } // namespace platform
