@@ -62,6 +62,11 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
         // program that leaks them would.
         const int folders = makeWideTree(t, "W", 6, 3, 5);
         return inChild([&] {
+            // The sanitizers' check of a thread's start-up state needs a descriptor of its own the
+            // first time it meets that type; met here, it is known before the descriptors run out.
+            SizeEngine first;
+            first.setThreadCount(threads);
+            first.measureFolder(t.path("W"), false, "*");
             const struct rlimit limit = {32, 32};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 return 97;
