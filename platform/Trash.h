@@ -25,7 +25,7 @@ struct TrashedItem {
 // TrashRefusal when it cannot be reached that way.
 MeasuredItem measuredNow(const std::string &path);
 
-// Moves item to the trash (freedesktop.org Trash specification 1.0) by a rename from its folder,
+// Moves item to the trash (the freedesktop.org trash standard, 1.0) by a rename from its folder,
 // opened one name at a time without following links, when the folder and the item are still
 // those measured. Its .trashinfo is written whole and synced before the rename; the item is never
 // copied. Throws TrashRefusal with the reason when anything stands in the way; then nothing has

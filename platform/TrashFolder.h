@@ -9,7 +9,7 @@ namespace platform {
 
 struct OpenedFolder;
 
-// A trash (freedesktop.org Trash specification 1.0), open by descriptor.
+// A trash (the freedesktop.org trash standard, 1.0), open by descriptor.
 struct TrashFolder {
     Descriptor files;
     Descriptor info;
