@@ -60,6 +60,12 @@ public:
     Entries entries() const;
     // The path of a folder, ending in "/".
     std::string pathOf(Node node) const;
+    // Folders are numbered as they were made, each after the folder above it: a pass in order
+    // meets every folder after its parent.
+    std::size_t folderCount() const { return m_folders.size(); }
+    // The folder above node; None for a key's first name.
+    Node parentOf(Node node) const { return m_folders[node].parent == Above ? None : m_folders[node].parent; }
+    std::string_view nameOf(Node node) const { return m_folders[node].name; }
     // The bytes the cache holds: its folders with their names, entries and index.
     std::size_t bytesHeld() const;
 
