@@ -1,3 +1,4 @@
+#include "PumpWith.h"
 #include "Tree.h"
 #include "app/FolderMapTree.h"
 #include "engine/Scan.h"
@@ -34,21 +35,6 @@ QString written(const MapTree &tree, std::uint32_t node = 0)
     std::sort(children.begin(), children.end());
     return children.isEmpty() ? text : text + QStringLiteral(" [") + children.join(QStringLiteral(", ")) + QLatin1Char(']');
 }
-
-// Stops the scan as the listed subfolder at index begins.
-class CancelAt : public ScanProgress {
-public:
-    CancelAt(SizeEngine &engine, std::size_t index) : m_engine(engine), m_index(index) {}
-    void measuringSubfolder(std::size_t index, const std::string &) override
-    {
-        if (index == m_index)
-            m_engine.requestCancel();
-    }
-
-private:
-    SizeEngine &m_engine;
-    std::size_t m_index;
-};
 
 } // namespace
 
@@ -101,7 +87,10 @@ void tst_foldermaptree::everyMeasuredFolderBeneath()
     engine.setMeasureOptions(options);
     const std::string filterBytes = filter.toStdString();
     engine.GetDirweight(tree.path("beside"), true, filterBytes);
-    CancelAt progress(engine, cancel ? 0 : SIZE_MAX);
+    PumpWith progress([&] {
+        if (cancel)
+            engine.requestCancel();
+    });
     const std::string top = tree.path("top");
     const ScanResult result = runScan(engine, top, true, filterBytes, QString(), progress);
     QCOMPARE(result.cancelled, cancel);
