@@ -1,6 +1,7 @@
 #pragma once
 
 #include "app/ElidedLabel.h"
+#include "app/FolderMapTree.h"
 #include "controls/ImageList.h"
 #include "engine/FilterFile.h"
 #include "engine/FilterList.h"
@@ -18,6 +19,7 @@
 #include <vector>
 
 class FilterMenuList;
+class FolderMap;
 class FilterMenuModel;
 class FolderTree;
 class MeasureButton;
@@ -41,7 +43,7 @@ class TBarGraph;
 // Its code is split by concern: layout (MainLayout.cpp), life cycle and filter file
 // (MainLifecycle.cpp), the scan driver (MainScan.cpp), history and folder tree handlers
 // (MainNavigation.cpp), the graph's and the tree's context menus and what they do (MainContextMenu.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
-// reporting (MainErrors.cpp). App-wide set-up lives in main.cpp.
+// reporting (MainErrors.cpp) and the folder map (MainMap.cpp). App-wide set-up lives in main.cpp.
 class TfrmDirweight : public QWidget {
     Q_OBJECT
 public:
@@ -81,6 +83,14 @@ public:
     // Measures folder, so that the question can say what goes, and moves it to the trash.
     void actMoveFolderToTrashExecute(const std::string &folder);
     void tbtnExploreClick();
+    // Shows or hides the folder map as the map button says.
+    void tbtnMapClick();
+    // The hint for the tile the pointer is on (-1: none), of node's folder or of its files.
+    void FolderMap1Hover(int node, bool files);
+    // Measures the folder of the tile clicked, as a click on its bar would.
+    void FolderMap1Click(int node);
+    // The folder tree's menu for the folder of node's tile.
+    void FolderMap1ContextMenu(int node, const QPoint &globalPos);
     void tbtnRefreshClick();
     void Image1Click();
     void RefreshFilterList();
@@ -116,8 +126,11 @@ public:
     QLabel *Image1; // the logo; a click opens the web site
     FolderTree *ShellTreeView1; // the folder tree
     QSplitter *Splitter1; // between the folder tree and the graph
+    QSplitter *Splitter2; // between the graph and the folder map
     QScrollArea *ScrollBox1; // scrolls the graph
     TBarGraph *BarGraph1; // the scan's title and bars
+    FolderMap *FolderMap1; // every folder beneath the one on show, hidden until asked for
+    QToolButton *tbtnMap; // shows and hides the folder map
     QWidget *panStatus;
     ElidedLabel *lblCurrentFolder; // the folder being read
     QProgressBar *ProgressBar1; // subfolders measured so far
@@ -147,6 +160,13 @@ private:
     // Returns false without running it while a scan runs or once the window is closed.
     bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
     void addContextItem(const QString &caption, std::function<void()> command);
+    // The menu of a folder of the tree or the map; measure is what its Measure item does.
+    void popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos);
+    // The map of a scan's result: kept, and drawn when the map shows.
+    void keepForFolderMap(const ScanResult &result, const std::string &filter);
+    void showFolderMapIfShown();
+    // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
+    void markBarInFolderMap();
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
     // folder above it that is there.
     void showFolderGone();
@@ -171,6 +191,12 @@ private:
     std::int64_t m_shownTotal = 0;
     // Which subfolder each bar's string data stood for, and in which folder, as the scan listed them.
     std::unordered_map<std::string, platform::ItemIds> m_barIds;
+    // What the folder map of the last scan is made of, and whether the map shows it yet.
+    FolderMapSource m_mapSource;
+    std::string m_mapSizeKey;
+    bool m_mapStale = false;
+    // The map's node of each subfolder bar, by the bar's string data.
+    std::unordered_map<std::string, int> m_mapNodeOfBar;
 
     FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;

@@ -54,13 +54,18 @@ void TfrmDirweight::ShellTreeView1ContextMenu(const QPoint &globalPos)
 {
     LastFunctionName = "ShellTreeView1ContextMenu";
     const std::string folder = ShellTreeView1->selectedPath();
+    popupFolderMenu(folder, [this, folder] {
+        if (ShellTreeView1->selectedPath() == folder)
+            ShellTreeView1DblClick();
+    }, globalPos);
+}
+
+void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos)
+{
     if (folder.empty() || !ToolBar1->isEnabled())
         return;
     clearMenuItems(*pmnuContext);
-    addContextItem(QStringLiteral("Measure"), [this, folder] {
-        if (ShellTreeView1->selectedPath() == folder)
-            ShellTreeView1DblClick();
-    });
+    addContextItem(QStringLiteral("Measure"), std::move(measure));
     addContextItem(QStringLiteral("Largest Files..."), [this, folder] { actLargestFilesExecute(folder); });
     addContextItem(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
     addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });

@@ -88,6 +88,7 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // The status panel, and with it Cancel, stays up while the bars are made: for a folder
         // of many subfolders that takes a moment of its own.
         showScanResult(result);
+        keepForFolderMap(result, Filter);
         if (again) {
             // The bars just made are laid out now, so that the box can scroll back to the place.
             BarGraph1->CalculateLayout();
