@@ -46,16 +46,6 @@ QPoint tileCentre(TfrmDirweight &w, const std::string &path)
     return tile ? tile->rect.center().toPoint() : QPoint(-1, -1);
 }
 
-QStringList menuItems(const TfrmDirweight &w)
-{
-    QStringList captions;
-    if (w.pmnuContext->isVisible()) {
-        for (const QAction *item : w.pmnuContext->actions())
-            captions << item->text();
-    }
-    return captions;
-}
-
 } // namespace
 
 class TestFolderMap : public QObject {
@@ -170,14 +160,9 @@ private slots:
         QVERIFY(w->FolderMap1->rect().contains(at));
         QContextMenuEvent right(QContextMenuEvent::Mouse, at, w->FolderMap1->mapToGlobal(at));
         QCoreApplication::sendEvent(w->FolderMap1, &right);
-        QCOMPARE(menuItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
+        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
                                              "Copy Path", "Move to Trash..."}));
-        for (QAction *item : w->pmnuContext->actions()) {
-            if (item->text() == QStringLiteral("Measure")) {
-                w->pmnuContext->hide();
-                item->trigger();
-            }
-        }
+        choose(w->pmnuContext, QStringLiteral("Measure"));
         QCOMPARE(w->FWorkingPath, t.path("A/S/T/deep"));
         QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A")});
     }
