@@ -6,8 +6,11 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QImage>
+#include <QPainter>
 
 #include <cstdio>
+#include <ctime>
+#include <utility>
 #include <cstdlib>
 #include <random>
 
@@ -52,10 +55,32 @@ FolderCache::Node fillCache(FolderCache &cache, const std::string &key, int fold
     return root;
 }
 
-double millis(const QElapsedTimer &clock)
-{
-    return static_cast<double>(clock.nsecsElapsed()) / 1e6;
-}
+// Wall time and the thread's own CPU time: on a loaded machine the wall time is mostly time
+// the thread waited for a core.
+class Clock {
+public:
+    void restart()
+    {
+        m_wall.start();
+        m_cpu = cpuNanos();
+    }
+    QString read() const
+    {
+        return QStringLiteral("%1 (cpu %2)")
+            .arg(static_cast<double>(m_wall.nsecsElapsed()) / 1e6, 0, 'f', 1)
+            .arg(static_cast<double>(cpuNanos() - m_cpu) / 1e6, 0, 'f', 1);
+    }
+
+private:
+    static qint64 cpuNanos()
+    {
+        timespec now;
+        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+        return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
+    }
+    QElapsedTimer m_wall;
+    qint64 m_cpu = 0;
+};
 
 } // namespace
 
@@ -76,10 +101,21 @@ int main(int argc, char **argv)
     for (const FolderMapChild &child : source.subfolders)
         source.total += child.bytes;
 
-    QElapsedTimer clock;
-    clock.start();
+    Clock clock;
+    clock.restart();
     MapTree tree = folderMapTree(cache, source);
-    const double made = millis(clock);
+    const QString made = clock.read();
+
+    clock.restart();
+    const std::vector<MapTile> laid = layoutTreemap(tree, QRectF(0, 0, 1600, 1000));
+    const QString layout = clock.read();
+    QImage drawn(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    clock.restart();
+    {
+        QPainter painter(&drawn);
+        FolderMap::drawTiles(painter, tree, laid, QApplication::palette());
+    }
+    const QString draw = clock.read();
 
     FolderMap map;
     map.resize(1600, 1000);
@@ -87,20 +123,35 @@ int main(int argc, char **argv)
     clock.restart();
     map.setTree(std::move(tree));
     map.render(&screen);
-    const double first = millis(clock);
+    const QString first = clock.read();
     const std::size_t tiles = map.tiles().size();
 
     clock.restart();
     map.render(&screen);
-    const double again = millis(clock);
+    const QString again = clock.read();
+
+    // The next scan's map, in the map on show.
+    MapTree next = map.tree();
+    clock.restart();
+    map.setTree(std::move(next));
+    map.render(&screen);
+    const QString nextScan = clock.read();
 
     map.resize(1500, 950);
     clock.restart();
     map.render(&screen);
-    const double resized = millis(clock);
+    const QString resized = clock.read();
+    clock.restart();
+    map.tiles();
+    map.render(&screen);
+    const QString rested = clock.read();
 
-    std::printf("folders: %zu\ntiles: %zu\ntree from the cache ms: %.1f\nlayout and first paint ms: %.1f\n"
-                "paint of the laid-out map ms: %.1f\nresize and paint ms: %.1f\n",
-                map.tree().nodes.size() - 1, tiles, made, first, again, resized);
+    std::printf("folders: %zu\ntiles: %zu\n", map.tree().nodes.size() - 1, tiles);
+    for (const auto &[what, figure] : {std::pair{"tree from the cache", made}, {"layout alone", layout},
+                                       {"drawing the tiles alone", draw}, {"layout and first paint", first},
+                                       {"paint of the laid-out map", again},
+                                       {"layout and paint of a new tree in the map on show", nextScan}, {"resize and paint", resized},
+                                       {"layout and paint once the size rests", rested}})
+        std::printf("%s ms: %s\n", what, qPrintable(figure));
     return 0;
 }

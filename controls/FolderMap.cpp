@@ -42,6 +42,9 @@ FolderMap::FolderMap(QWidget *parent)
     setFocusPolicy(Qt::StrongFocus);
     setAttribute(Qt::WA_OpaquePaintEvent);
     setBackgroundRole(QPalette::Base);
+    m_resting.setSingleShot(true);
+    m_resting.setInterval(100);
+    connect(&m_resting, &QTimer::timeout, this, qOverload<>(&QWidget::update));
 }
 
 void FolderMap::setTree(MapTree tree)
@@ -124,6 +127,11 @@ void FolderMap::drawTiles(QPainter &painter, const MapTree &tree, const std::vec
         const QRect area = pixels(tile.rect);
         if (area.isEmpty())
             continue;
+        // The tiles inside cover all of it but the frame: painting it too would only cost time.
+        if (!tile.showsInside) {
+            painter.drawRect(area.adjusted(0, 0, -1, -1));
+            continue;
+        }
         const QColor colour = tile.kind == MapTile::Files ? filesColour : depthColours[tile.depth % depthColours.size()];
         if (area.width() >= CushionFrom && area.height() >= CushionFrom) {
             QLinearGradient cushion(area.topLeft(), area.bottomRight());
@@ -139,14 +147,28 @@ void FolderMap::drawTiles(QPainter &painter, const MapTree &tree, const std::vec
     }
 }
 
+void FolderMap::resizeEvent(QResizeEvent *)
+{
+    if (!m_image.isNull())
+        m_resting.start();
+}
+
 void FolderMap::paintEvent(QPaintEvent *)
 {
+    if (m_laidOutFor != size() && m_resting.isActive() && !m_laidOutFor.isEmpty()) {
+        QPainter(this).drawImage(rect(), m_image);
+        return;
+    }
     if (m_laidOutFor != size())
         layOut();
     const qreal ratio = devicePixelRatioF();
     if (m_imageStale || m_image.size() != size() * ratio) {
-        m_image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
-        m_image.setDevicePixelRatio(ratio);
+        // A new image costs the system a page of memory at a time as it is first drawn on, more
+        // than the drawing: one of the same size is drawn over.
+        if (m_image.size() != size() * ratio) {
+            m_image = QImage(size() * ratio, QImage::Format_ARGB32_Premultiplied);
+            m_image.setDevicePixelRatio(ratio);
+        }
         m_image.fill(palette().color(QPalette::Base));
         QPainter image(&m_image);
         drawTiles(image, m_tree, m_tiles, palette());

@@ -3,6 +3,7 @@
 #include "controls/TreemapLayout.h"
 
 #include <QImage>
+#include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
@@ -13,7 +14,8 @@ class QPainter;
 // A map of a folder tree: every folder a rectangle whose area is its size, nested in the folder
 // that holds it, each folder's loose files one tile of their own. Tiles are laid out at the next
 // paint after the tree or the size changed and drawn once into an image, which every later paint
-// copies; the pointer's tile and the marked folder are drawn over it. It tells its owner which
+// copies; while the size keeps changing (a splitter or the window dragged), paints stretch the
+// image drawn last and the tiles are laid out again once it rests; the pointer's tile and the marked folder are drawn over it. It tells its owner which
 // tile the pointer is on, which was clicked and where a menu was asked for, by node of the tree.
 class FolderMap : public QWidget
 {
@@ -54,6 +56,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
@@ -74,6 +77,7 @@ private:
     std::vector<std::int32_t> m_tileOfNode; // index into m_tiles, -1 for none
     QImage m_image;
     QSize m_laidOutFor; // the size the tiles were laid out for; empty when they must be again
+    QTimer m_resting; // runs from each change of size until the size rests
     bool m_imageStale = true;
     int m_marked = -1;
     int m_hovered = -1;

@@ -89,6 +89,7 @@ std::vector<MapTile> layoutTreemap(const MapTree &tree, const QRectF &bounds, co
     while (!pending.empty()) {
         const Pending folder = pending.back();
         pending.pop_back();
+        const std::size_t own = tiles.size();
         tiles.push_back({folder.rect, folder.node, folder.depth, MapTile::Folder});
         const MapNode &node = tree.nodes[folder.node];
         if (node.uncached)
@@ -119,14 +120,18 @@ std::vector<MapTile> layoutTreemap(const MapTree &tree, const QRectF &bounds, co
         const std::uint16_t depth =
             folder.depth == std::numeric_limits<std::uint16_t>::max() ? folder.depth : folder.depth + 1;
         const std::size_t firstPending = pending.size();
+        bool merged = false;
         squarify(pieces, inner, [&](const Piece &piece, const QRectF &rect) {
-            if (rect.width() < options.smallest || rect.height() < options.smallest)
+            if (rect.width() < options.smallest || rect.height() < options.smallest) {
+                merged = true;
                 return;
+            }
             if (piece.kind == MapTile::Files)
                 tiles.push_back({rect, piece.node, depth, MapTile::Files});
             else
                 pending.push_back({piece.node, rect, depth});
         });
+        tiles[own].showsInside = merged;
         // The largest child comes off the stack first.
         std::reverse(pending.begin() + static_cast<std::ptrdiff_t>(firstPending), pending.end());
     }

@@ -32,6 +32,9 @@ struct MapTile {
     std::uint32_t node = 0;
     std::uint16_t depth = 0; // 0 for the root
     Kind kind = Folder;
+    // Whether some of its area is its own, shown in no tile beneath it: a folder's frame is its
+    // own in any case, its inside only when not all of it went to tiles of its own.
+    bool showsInside = true;
 };
 
 struct MapLayoutOptions {

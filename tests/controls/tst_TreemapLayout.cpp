@@ -162,6 +162,19 @@ void tst_TreemapLayout::tiles()
             QVERIFY(area(other.intersected(tile.rect)) <= 1e-6);
         siblings[parent].push_back(tile.rect);
     }
+
+    // A folder whose inside is not shown has it covered whole by the tiles in it; one that
+    // lost a tile too small to show shows its inside where that tile would have been.
+    for (const MapTile &tile : tiles) {
+        if (tile.kind != MapTile::Folder)
+            continue;
+        const QRectF inner = tile.rect.adjusted(options.frame, options.frame, -options.frame, -options.frame);
+        double covered = 0;
+        for (const QRectF &child : siblings[tile.node])
+            covered += area(child);
+        const bool whole = std::abs(covered - area(inner)) <= 1e-9 * area(inner);
+        QCOMPARE(tile.showsInside, !whole);
+    }
 }
 
 void tst_TreemapLayout::deepChainStopsWhereTilesGetTooSmall()
