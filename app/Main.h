@@ -140,6 +140,12 @@ private:
     // bar disabled, and the status panel with the progress and Cancel, however measure ends.
     // Returns false without running it while a scan runs or once the window is closed.
     bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
+    // Whether a scan, or a list of files, is being measured: from the moment the window turns
+    // busy until it is idle again, the bars made after the walk included. Nothing that would
+    // measure or act on what is shown runs meanwhile.
+    bool measuring() const { return m_measuring; }
+    // What a user action on folder measures: the active filter under the measuring options.
+    MeasureRequest requestFor(const std::string &folder);
     // What a press on a bar with this string data does.
     void openBarData(const std::string &data);
     // Something beneath the folder on show went to the trash: the totals that held it are
@@ -166,6 +172,7 @@ private:
     // Set once a close is accepted: a scan started after it (a timer that was already due)
     // would clear the cancel flag and walk on for a window that is gone.
     bool m_closed = false;
+    bool m_measuring = false;
     int m_endingSignal = 0;
 };
 

@@ -4,7 +4,6 @@
 #include "controls/Bar.h"
 #include "dialogs/FileList.h"
 #include "controls/BarGraph.h"
-#include "engine/FileRow.h"
 #include "engine/FindLargestFiles.h"
 #include "engine/SizeText.h"
 #include "platform/LastFunctionName.h"
@@ -13,20 +12,34 @@
 #include <QFile>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QToolBar>
+
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// A list's heading says how many files it leaves out because their size could not be read.
+void addUnreadableLine(QStringList &heading, const Unreadable &unreadable)
+{
+    if (unreadable.count > 0)
+        heading << QStringLiteral("Could not be read: %1").arg(unreadable.count);
+}
+
+} // namespace
 
 void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
 {
     LastFunctionName = "BarGraph1ContextMenu";
     // Nothing is on show before the first scan, and nothing acts while a scan runs.
-    if (m_shownFolder.empty() || !ToolBar1->isEnabled())
+    if (m_shownFolder.empty() || measuring())
         return;
     clearMenuItems(*pmnuContext);
     auto add = [this](const QString &caption, std::function<void()> command) {
         connect(pmnuContext->addAction(caption), &QAction::triggered, this, [this, command] { run(command); });
     };
     const std::string data = bar ? bar->StringData.toStdString() : std::string();
-    if (bar && !data.starts_with('*')) {
+    const std::optional<std::string> looseFolder = looseFilesFolder(data);
+    if (bar && !looseFolder) {
         const TrashItem item{data, true, static_cast<std::int64_t>(bar->Value),
                              FActiveFilter == 0 ? QString() : GetActiveFilterName()};
         add(QStringLiteral("Open"), [this, data] { openBarData(data); });
@@ -34,7 +47,7 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
         add(QStringLiteral("Copy Path"), [data] { copyPath(data); });
         add(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); });
     } else {
-        const std::string folder = bar ? data.substr(1) : m_shownFolder;
+        const std::string folder = bar ? *looseFolder : m_shownFolder;
         if (!bar)
             add(QStringLiteral("Largest Files..."), [this] { actLargestFilesExecute(); });
         add(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
@@ -47,11 +60,14 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
 void TfrmDirweight::actShowFilesExecute(const std::string &folder)
 {
     LastFunctionName = "actShowFilesExecute";
-    std::vector<FileRow> rows = filesDirectlyIn(m_engine, folder, GetActiveFilterString());
-    const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
-                                 QStringLiteral("Filter: ") + GetActiveFilterName(),
-                                 QStringLiteral("%1 files lie directly in this folder").arg(rows.size())};
-    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, folder, std::move(rows), m_shownTotal, this);
+    const MeasureRequest request = requestFor(folder);
+    ScanProgress quiet;
+    LargestFilesResult found = findLargestFiles(m_engine, request, SIZE_MAX, quiet, Depth::DirectlyIn);
+    QStringList heading = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
+                           QStringLiteral("%1 files lie directly in this folder").arg(found.files.size())};
+    addUnreadableLine(heading, found.unreadable);
+    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, request.folder(), std::move(found.files),
+                                  m_shownTotal, bytesColumnTitle(request.options()), this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }
@@ -61,24 +77,23 @@ void TfrmDirweight::actLargestFilesExecute()
     LastFunctionName = "actLargestFilesExecute";
     // Enough to find what takes the space, and a list that opens at once.
     constexpr std::size_t Listed = 1000;
-    const std::string folder = m_shownFolder;
-    const QString filterName = GetActiveFilterName();
+    const MeasureRequest request = requestFor(m_shownFolder);
     LargestFilesResult found;
     // The walk shows its progress where a scan does; the graph keeps what it showed.
     const QStringList title = BarGraph1->Title;
     const bool walked = whileMeasuring([&](ScanStatus &status) {
         const auto keepTitle = qScopeGuard([&] { BarGraph1->Title = title; BarGraph1->update(); });
-        found = findLargestFiles(m_engine, folder, GetActiveFilterString(), Listed, status);
+        found = findLargestFiles(m_engine, request, Listed, status);
     });
     if (!walked || found.cancelled)
         return;
-    const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
-                                 QStringLiteral("Filter: ") + filterName,
-                                 QStringLiteral("The %1 largest of the files beneath this folder (%2)")
-                                     .arg(found.files.size())
-                                     .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
-    auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, folder, std::move(found.files),
-                                  found.total, this);
+    QStringList heading = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
+                           QStringLiteral("The %1 largest of the files beneath this folder (%2)")
+                               .arg(found.files.size())
+                               .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
+    addUnreadableLine(heading, found.unreadable);
+    auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, request.folder(), std::move(found.files),
+                                  found.total, bytesColumnTitle(request.options()), this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }

@@ -4,7 +4,6 @@
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
 #include "engine/Scan.h"
-#include "platform/DirReader.h"
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
 
@@ -62,7 +61,8 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
 {
     LastFunctionName = "RefreshForFolder";
     whileMeasuring([&](ScanStatus &status) {
-        if (!platform::isExistingFolder(Path.c_str()))
+        const MeasureRequest request(Path, {FilterName, Filter}, m_engine.measureOptions());
+        if (!request.exists())
             return;
         try {
             ShellTreeView1->navigateTo(Path);
@@ -70,10 +70,10 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         } catch (...) {
             // Showing the folder in the tree is a courtesy; the scan goes on without it.
         }
-        ScanResult result = runScan(m_engine, Path, UseCache, Filter, FilterName, status);
+        ScanResult result = runScan(m_engine, request, UseCache, status);
         status.measuringEnds();
         sortBarsDescending(result.bars);
-        m_shownFolder = Path;
+        m_shownFolder = request.folder();
         m_shownTotal = result.total;
         // The status panel, and with it Cancel, stays up while the bars are made: for a folder
         // of many subfolders that takes a moment of its own.
@@ -85,8 +85,10 @@ bool TfrmDirweight::whileMeasuring(const std::function<void(ScanStatus &)> &meas
 {
     // A walk asked for from inside a running one's event pump (the start-up timer, say) is
     // dropped: the running one holds the engine until it ends.
-    if (m_closed || m_engine.scanning())
+    if (m_closed || measuring())
         return false;
+    m_measuring = true;
+    const auto idleAgain = qScopeGuard([this] { m_measuring = false; });
     const IdleOnExit idle(*this);
     // The window's cursor, not the application's: Cancel keeps the arrow.
     setCursor(Qt::WaitCursor);
@@ -133,6 +135,11 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
                               QByteArray::fromStdString(bar.stringData), unreadableHint(bar), nullptr);
         }
     }
+}
+
+MeasureRequest TfrmDirweight::requestFor(const std::string &folder)
+{
+    return MeasureRequest(folder, {GetActiveFilterName(), GetActiveFilterString()}, m_engine.measureOptions());
 }
 
 void TfrmDirweight::sbtnCancelClick()

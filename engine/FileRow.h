@@ -2,18 +2,10 @@
 
 #include <cstdint>
 #include <string>
-#include <string_view>
-#include <vector>
-
-class SizeEngine;
 
 // One file of a list shown to the user: its path relative to the folder listed, as bytes, and
-// its apparent size.
+// the bytes it counts with under the measuring options.
 struct FileRow {
     std::string path;
     std::int64_t bytes = 0;
 };
-
-// The files lying directly in folder whose names match filter, in listing order; none when
-// folder cannot be listed. Holds the engine's turn, as a scan does.
-std::vector<FileRow> filesDirectlyIn(SizeEngine &engine, const std::string &folder, std::string_view filter);

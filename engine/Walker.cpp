@@ -10,6 +10,9 @@
 
 #include <tbb/enumerable_thread_specific.h>
 
+// After the thread library: Qt's emit macro breaks its headers.
+#include "engine/MeasureRequest.h"
+
 #include <chrono>
 #include <cstring>
 #include <deque>
@@ -122,10 +125,10 @@ namespace {
 thread_local std::vector<Walker::Stack *> t_walks;
 }
 
-Walker::Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
-               bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters)
-    : m_cache(cache), m_sizeKey(sizeKey), m_policy(policy), m_useCache(useCache), m_cancel(cancel), m_counters(counters),
-      m_prepared(filter), m_measured(std::make_unique<PerThread>())
+Walker::Walker(const FolderCache &cache, const MeasureRequest &request, std::string_view sizeKey, bool useCache,
+               const std::atomic<bool> &cancel, WalkCounters &counters)
+    : m_cache(cache), m_sizeKey(sizeKey), m_policy(request.policy()), m_useCache(useCache), m_cancel(cancel),
+      m_counters(counters), m_prepared(request.prepared()), m_measured(std::make_unique<PerThread>())
 {
 }
 
@@ -246,9 +249,14 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
         const std::string link = shownPath(key);
         const std::size_t name = link.rfind('/') + 1;
         if (m_prepared.matches(link.c_str() + name)) {
-            result.bytes = platform::apparentSize(link.c_str());
-            if (m_matchingFile)
-                (*m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, result.bytes);
+            int error = 0;
+            const platform::FileStat file = platform::linkStatus(link.c_str(), &error);
+            LinkSet links;
+            result.bytes = m_policy.fileBytes(file, links);
+            if (error)
+                result.unreadable.add(link, error);
+            else if (m_matchingFile)
+                (*m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, file);
         }
         return result;
     }
@@ -262,7 +270,7 @@ FolderMeasure Walker::measureTop(const std::string &folder, std::string &walked)
         return result;
     // A cached total does not say which linked files it counted, so it cannot join a total that
     // counts each of them once.
-    const bool lookups = m_useCache && !m_policy.linksOnce() && m_cache.mayHoldTotalsWithin(key, m_sizeKey);
+    const bool lookups = m_useCache && m_policy.totalIsSumOfParts() && m_cache.mayHoldTotalsWithin(key, m_sizeKey);
     const dev_t home = dir->id().device;
     key.pop_back();
     const WalkedFolder &top = met(nullptr, key.c_str(), dir->id(), node);
@@ -306,26 +314,27 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
         if (!m_prepared.matches(entry.name))
             return;
         int error = 0;
-        const std::int64_t size = m_policy.fileBytes(frame.dir->statOf(entry, &error), frame.links);
+        const platform::FileStat file = frame.dir->statOf(entry, &error);
+        const std::int64_t size = m_policy.fileBytes(file, frame.links);
         if (error)
             frame.measure.unreadable.add(path + entry.name, error);
         frame.measure.bytes = addBytes(frame.measure.bytes, size);
         bytes += static_cast<std::uint64_t>(size);
-        if (m_matchingFile)
-            (*m_matchingFile)(path, entry.name, size);
+        if (m_matchingFile && !error)
+            (*m_matchingFile)(path, entry.name, file);
     };
-    // A finished subfolder's linked files join frame's; those frame had counted already come off.
-    const auto addLinks = [this](Frame &frame, LinkSet &below) {
-        if (m_policy.linksOnce())
-            frame.measure.bytes = withoutTwiceCounted(frame.measure.bytes, frame.links.absorb(below));
+    // A finished subfolder's total and linked files join frame's; those frame had counted already
+    // come off.
+    const auto addSubfolder = [this](Frame &frame, FolderMeasure &sub, LinkSet &below) {
+        const std::int64_t twice = m_policy.linksOnce() ? frame.links.absorb(below) : 0;
+        frame.measure.bytes = withSubfolder(frame.measure.bytes, sub.bytes, twice);
+        frame.measure.unreadable.add(sub.unreadable);
     };
     // Waits for the subfolders frame handed to other threads and adds their totals.
     const auto collectHanded = [&](Frame &frame) {
         frame.handed->group.wait();
         for (Job &handed : frame.handed->jobs) {
-            frame.measure.bytes = addBytes(frame.measure.bytes, handed.result.bytes);
-            frame.measure.unreadable.add(handed.result.unreadable);
-            addLinks(frame, handed.links);
+            addSubfolder(frame, handed.result, handed.links);
             if (handed.finished)
                 measured.push_back({&handed.folder, std::move(handed.result)});
         }
@@ -383,8 +392,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 }
                 done.dir.reset();
                 chain.pop();
-                addTo(frames.back(), done.measure);
-                addLinks(frames.back(), done.links);
+                addSubfolder(frames.back(), done.measure, done.links);
                 measured.push_back({done.folder, std::move(done.measure)});
                 path.resize(frames.back().folder->pathLength);
                 continue;
@@ -395,7 +403,7 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                 countFile(frame, entry);
                 continue;
             }
-            if (m_policy.skipsFolder(entry.name))
+            if (m_policy.leftOut(entry.name, job.home, [&] { return frame.dir->idOf(entry).device; }))
                 continue;
             LastFunctionName = "GetDirweight";
             const std::size_t keep = path.size();
@@ -442,12 +450,6 @@ bool Walker::walkSubtree(Job &job, FolderMeasure &result)
                     sub.unreadable.add(shownPath(path), child->error());
                 addTo(frame, sub);
                 measured.push_back({&met(frame.folder, entry.name, child->id(), node), std::move(sub)});
-                path.resize(keep);
-                continue;
-            }
-            // Opened already (its device is known from that), but not listed; no total is kept
-            // for it, as it would say 0 for a folder that is not empty.
-            if (!m_policy.entersDevice(job.home, child->id().device)) {
                 path.resize(keep);
                 continue;
             }

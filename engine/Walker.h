@@ -17,11 +17,13 @@
 #include <string_view>
 #include <vector>
 
+class MeasureRequest;
 class WalkObserver;
 class WorkerThreads;
 namespace platform {
 class DirReader;
 struct DirEntry;
+struct FileStat;
 }
 
 // A folder's matching bytes with what could not be read beneath it.
@@ -58,8 +60,8 @@ struct WalkCounters {
 
 // Told of each matching file a walk counts, on the thread that walks it, so it may run on several
 // threads at once: folder is the path of the file's folder ending in "/", name is valid during
-// the call only.
-using MatchingFileHook = std::function<void(std::string_view folder, const char *name, std::int64_t bytes)>;
+// the call only. A file whose status could not be read is not told of: it counts as unreadable.
+using MatchingFileHook = std::function<void(std::string_view folder, const char *name, const platform::FileStat &file)>;
 
 // An observer that does nothing with what it is told.
 class WalkObserver;
@@ -72,10 +74,10 @@ WalkObserver &quietObserver();
 // only waits, pumping the observer.
 class Walker {
 public:
-    // Files are matched by filter and sized as policy says; cached totals are looked up by
-    // sizeKey (the filter with the measuring options).
-    Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
-           bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters);
+    // Files are matched by the request's filter and sized as its policy says; cached totals are
+    // looked up by sizeKey (the request's, as the cache keeps it).
+    Walker(const FolderCache &cache, const MeasureRequest &request, std::string_view sizeKey, bool useCache,
+           const std::atomic<bool> &cancel, WalkCounters &counters);
     ~Walker();
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;
@@ -120,7 +122,7 @@ private:
     bool m_useCache;
     const std::atomic<bool> &m_cancel;
     WalkCounters &m_counters;
-    const PreparedFilter m_prepared;
+    const PreparedFilter &m_prepared;
     platform::DescriptorBudget m_descriptors;
     const MatchingFileHook *m_matchingFile = nullptr;
     WalkObserver *m_pumped = nullptr; // the observer pumped per entry, when the asking thread walks

@@ -1,3 +1,4 @@
+#include "FreshProcess.h"
 #include "Tree.h"
 #include "engine/FindLargestFiles.h"
 #include "engine/LargestFiles.h"
@@ -6,6 +7,9 @@
 
 #include <algorithm>
 #include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -127,12 +131,62 @@ private slots:
             SizeEngine engine;
             engine.setThreadCount(threads);
             ScanProgress quiet;
-            const LargestFilesResult found =
-                findLargestFiles(engine, t.path("W"), filter.toStdString(), static_cast<std::size_t>(n), quiet);
+            const MeasureRequest request(t.path("W"), {QStringLiteral("Filter"), filter.toStdString()}, {});
+            const LargestFilesResult found = findLargestFiles(engine, request, static_cast<std::size_t>(n), quiet);
             QCOMPARE(described(found.files), expected);
             QCOMPARE(found.total, total);
             QVERIFY(!found.cancelled);
         }
+    }
+
+    // A file whose size cannot be read (its folder may be listed but not searched) is counted as
+    // unreadable, as a scan counts it, and not listed as a file of 0 bytes.
+    void unreadableSizeIsNotListed_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("directlyIn");
+        for (const int threads : {1, 4}) {
+            QTest::addRow("beneath, %d threads", threads) << threads << false;
+            QTest::addRow("directly in, %d threads", threads) << threads << true;
+        }
+    }
+
+    void unreadableSizeIsNotListed()
+    {
+        RUN_IN_FRESH_PROCESS();
+        QFETCH(int, threads);
+        QFETCH(bool, directlyIn);
+        Tree t;
+        t.file("W/ok.bin", 100);
+        t.file("W/closed/n.bin", 70);
+        t.file("W/closed/m.bin", 30);
+        QCOMPARE(chmod(t.path("W/closed").c_str(), 0644), 0);
+        chmod(t.root().c_str(), 0755);
+        const std::string folder = t.path(directlyIn ? "W/closed" : "W");
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(98);
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            ScanProgress quiet;
+            const MeasureRequest request(folder, {QStringLiteral("All files"), "*"}, {});
+            const LargestFilesResult found =
+                findLargestFiles(engine, request, 10, quiet, directlyIn ? Depth::DirectlyIn : Depth::Whole);
+            const std::int64_t listed = directlyIn ? 0 : 1;
+            if (found.files.size() != static_cast<std::size_t>(listed) || (listed && found.files[0].path != "ok.bin"))
+                _exit(1);
+            if (found.unreadable.count != 2 || found.total != listed * 100)
+                _exit(2);
+            // As the scan counts them.
+            const ScanResult scan = runScan(engine, request, false, quiet);
+            _exit(scan.unreadable.count == 2 && scan.total == found.total ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        chmod(t.path("W/closed").c_str(), 0755);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
     }
 };
 
