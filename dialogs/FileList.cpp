@@ -13,7 +13,8 @@
 #include <QVBoxLayout>
 
 TfrmFileList::TfrmFileList(const QString &caption, const QStringList &heading, const std::string &folder,
-                           std::vector<FileRow> rows, std::int64_t folderTotal, QWidget *parent)
+                           std::vector<FileRow> rows, std::int64_t folderTotal, const QString &bytesTitle,
+                           QWidget *parent)
     : QDialog(parent), m_folder(folder.ends_with('/') ? folder : folder + '/')
 {
     setAttribute(Qt::WA_DeleteOnClose);
@@ -22,7 +23,7 @@ TfrmFileList::TfrmFileList(const QString &caption, const QStringList &heading, c
 
     lblHeading = new QLabel(heading.join(QLatin1Char('\n')), this);
     lblHeading->setTextFormat(Qt::PlainText);
-    m_model = new FileListModel(std::move(rows), folderTotal, this);
+    m_model = new FileListModel(std::move(rows), folderTotal, bytesTitle, this);
     grdFiles = new QTableView(this);
     grdFiles->setModel(m_model);
     grdFiles->setSelectionBehavior(QAbstractItemView::SelectRows);

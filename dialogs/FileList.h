@@ -20,9 +20,11 @@ class QTableView;
 class TfrmFileList : public QDialog {
     Q_OBJECT
 public:
-    // heading: lines shown above the list; the rows' paths are relative to folder.
+    // heading: lines shown above the list; the rows' paths are relative to folder; bytesTitle
+    // heads the column of exact byte counts.
     TfrmFileList(const QString &caption, const QStringList &heading, const std::string &folder,
-                 std::vector<FileRow> rows, std::int64_t folderTotal, QWidget *parent = nullptr);
+                 std::vector<FileRow> rows, std::int64_t folderTotal, const QString &bytesTitle,
+                 QWidget *parent = nullptr);
 
     // Called once a row's file is in the trash, with its full path.
     std::function<void(const std::string &path)> onTrashed;

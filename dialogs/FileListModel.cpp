@@ -7,8 +7,9 @@
 
 #include <algorithm>
 
-FileListModel::FileListModel(std::vector<FileRow> rows, std::int64_t folderTotal, QObject *parent)
-    : QAbstractTableModel(parent), m_rows(std::move(rows)), m_folderTotal(folderTotal)
+FileListModel::FileListModel(std::vector<FileRow> rows, std::int64_t folderTotal, const QString &bytesTitle,
+                             QObject *parent)
+    : QAbstractTableModel(parent), m_rows(std::move(rows)), m_folderTotal(folderTotal), m_bytesTitle(bytesTitle)
 {
 }
 
@@ -55,7 +56,9 @@ QVariant FileListModel::headerData(int section, Qt::Orientation orientation, int
         return section == Name ? Qt::AscendingOrder : Qt::DescendingOrder;
     if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
         return QAbstractTableModel::headerData(section, orientation, role);
-    static const char *const titles[ColumnCount] = {"Name", "Size", "Bytes", "Share"};
+    static const char *const titles[ColumnCount] = {"Name", "Size", nullptr, "Share"};
+    if (section == Bytes)
+        return m_bytesTitle;
     return section >= 0 && section < ColumnCount ? QString::fromLatin1(titles[section]) : QVariant();
 }
 

@@ -16,7 +16,9 @@ class FileListModel : public QAbstractTableModel {
 public:
     enum Column { Name, Size, Bytes, Share, ColumnCount };
 
-    FileListModel(std::vector<FileRow> rows, std::int64_t folderTotal, QObject *parent = nullptr);
+    // bytesTitle heads the column of exact byte counts, which says what they count.
+    FileListModel(std::vector<FileRow> rows, std::int64_t folderTotal, const QString &bytesTitle,
+                  QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -30,4 +32,5 @@ public:
 private:
     std::vector<FileRow> m_rows;
     std::int64_t m_folderTotal;
+    QString m_bytesTitle;
 };
