@@ -150,6 +150,12 @@ private:
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
     // folder above it that is there.
     void showFolderGone();
+    // Whether a scan, or a list of files, is being measured: from the moment the window turns
+    // busy until it is idle again, the bars made after the walk included. Nothing that would
+    // measure or act on what is shown runs meanwhile.
+    bool measuring() const { return m_measuring; }
+    // What a user action on folder measures: the active filter under the measuring options.
+    MeasureRequest requestFor(const std::string &folder);
     // What a press on a bar with this string data does.
     void openBarData(const std::string &data);
     // Something beneath the folder on show went to the trash: the totals that held it are
@@ -178,6 +184,7 @@ private:
     // Set once a close is accepted: a scan started after it (a timer that was already due)
     // would clear the cancel flag and walk on for a window that is gone.
     bool m_closed = false;
+    bool m_measuring = false;
     int m_endingSignal = 0;
 };
 

@@ -135,7 +135,7 @@ QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool
     for (const ScanBar &bar : result.bars) {
         if (blockBars)
             text += (blockBar(bar.value, maxValue, 30) + QStringLiteral("  ")).toStdString();
-        const bool folder = !bar.stringData.starts_with('*');
+        const bool folder = !looseFilesFolder(bar.stringData);
         text += folder ? escapedForTerminal(bar.sizeColumn.toStdString() + bar.stringData.substr(nameStart))
                        : escapedForTerminal(bar.label.toStdString());
         if (bar.leftOut)

@@ -3,59 +3,50 @@
 
 #include "engine/FindLargestFiles.h"
 
-#include "engine/ByteSum.h"
 #include "engine/LargestFiles.h"
 #include "engine/SizeText.h"
+#include "platform/DirReader.h"
 #include "platform/LastFunctionName.h"
 
 #include <QFile>
 
-LargestFilesResult findLargestFiles(SizeEngine &engine, const std::string &path, std::string_view filter,
-                                    std::size_t n, ScanProgress &progress)
+LargestFilesResult findLargestFiles(SizeEngine &engine, const MeasureRequest &request, std::size_t n,
+                                    ScanProgress &progress, Depth depth)
 {
-    LargestFilesResult result;
-    const SizeEngine::ScanTurn turn(engine);
     LastFunctionName = "findLargestFiles";
-    const std::vector<std::string> folders = engine.GetFolders(path, progress);
-    progress.measuringBegins(QFile::decodeName(QByteArray::fromStdString(path)), folders.size());
-    tbb::enumerable_thread_specific<LargestFiles> heaps(n, withTrailingDelimiter(path).size());
-    const MatchingFileHook offer = [&heaps](std::string_view folder, const char *name, std::int64_t bytes,
-                                            platform::ItemIds ids) {
-        heaps.local().offer(folder, name, bytes, ids);
+    const std::size_t baseLength = request.key().size();
+    tbb::enumerable_thread_specific<LargestFiles> heaps(n, baseLength);
+    const MeasurePolicy &policy = request.policy();
+    const MatchingFileHook offer = [&](std::string_view folder, const char *name, const platform::FileStat &file,
+                                       platform::FolderId folderId) {
+        const bool once = policy.linksOnce() && file.links > 1;
+        heaps.local().offer(folder, name, policy.sizeOf(file), {folderId, file.id}, once);
     };
-    std::int64_t looseFiles = 0;
-    result.total = engine.GetTotalFileSize(path, filter, looseFiles, &result.unreadable, progress, offer);
-    for (const FolderMeasure &folder : engine.measureFolders(folders, false, filter, progress, offer)) {
-        result.total = addBytes(result.total, folder.bytes);
-        result.unreadable.add(folder.unreadable);
-    }
+    const Beneath beneath = measureBeneath(engine, request, false, progress, offer, depth);
     LargestFiles all(n, 0);
     for (LargestFiles &heap : heaps)
         all.merge(heap);
-    result.files = all.take();
-    result.cancelled = engine.cancelRequested();
-    return result;
+    return {all.take(), beneath.total, beneath.unreadable, beneath.cancelled};
 }
 
-ScanResult largestFilesAsScan(const std::string &path, const QString &filterName, const MeasureOptions &options,
-                              const LargestFilesResult &found)
+ScanResult largestFilesAsScan(const MeasureRequest &request, const LargestFilesResult &found)
 {
     ScanResult result;
     result.total = found.total;
+    result.fileCount = static_cast<std::int64_t>(found.files.size());
     result.unreadable = found.unreadable;
     result.cancelled = found.cancelled;
-    result.title = {QFile::decodeName(QByteArray::fromStdString(path)), filterTitleLine(filterName, options),
+    result.title = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
                     QStringLiteral("Total Size: ") + ChooseBestSizeScale(static_cast<long double>(found.total))};
     if (found.cancelled)
         result.title << QStringLiteral("Cancelled");
-    const std::string base = withTrailingDelimiter(path);
     for (const FileRow &file : found.files) {
         ScanBar bar;
         bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(file.bytes)) + barSeparator;
         bar.label = bar.sizeColumn + QFile::decodeName(QByteArray::fromStdString(file.path));
         bar.value = static_cast<double>(file.bytes);
         bar.bytes = file.bytes;
-        bar.stringData = base + file.path;
+        bar.stringData = request.key() + file.path;
         result.bars.push_back(std::move(bar));
     }
     return result;

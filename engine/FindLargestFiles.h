@@ -1,30 +1,29 @@
 #pragma once
 
 #include "engine/FileRow.h"
-#include "engine/Scan.h"
+#include "engine/MeasureBeneath.h"
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
-#include <string_view>
 #include <vector>
 
 struct LargestFilesResult {
     std::vector<FileRow> files; // first rank first
-    std::int64_t total = 0;     // the matching bytes beneath the folder
-    Unreadable unreadable;
+    std::int64_t total = 0;     // the matching bytes beneath the folder, as a scan counts them
+    Unreadable unreadable;      // files whose size could not be read are here, not in files
     bool cancelled = false;
 };
 
-// The n largest matching files beneath path, found by a walk of every folder as a scan walks
-// them (a cached total names no file), with a bounded heap per thread merged at the end. It
-// holds the engine's turn and tells progress what a scan tells it; the totals it measures
-// refresh the cache.
-LargestFilesResult findLargestFiles(SizeEngine &engine, const std::string &path, std::string_view filter,
-                                    std::size_t n, ScanProgress &progress);
+// The n largest matching files beneath the request's folder (at Depth::DirectlyIn, lying
+// directly in it), found by a walk of every folder a scan walks (a cached total names no file),
+// with a bounded heap per thread merged at the end. With hard links once, a file with several
+// names is listed once, under the name that ranks first. It holds the engine's turn and tells
+// progress what a scan tells it; the totals it measures refresh the cache.
+LargestFilesResult findLargestFiles(SizeEngine &engine, const MeasureRequest &request, std::size_t n,
+                                    ScanProgress &progress, Depth depth = Depth::Whole);
 
 // The files found as a scan's result: the title lines of a scan (and "Cancelled" if so), then one
-// bar per file, first rank first, labelled with its size and its path relative to path; its data
-// is the file's full path. The filter line names the options measured under.
-ScanResult largestFilesAsScan(const std::string &path, const QString &filterName, const MeasureOptions &options,
-                              const LargestFilesResult &found);
+// bar per file, first rank first, labelled with its size and its path relative to the folder;
+// its data is the file's full path. Its file count is the number of files listed.
+ScanResult largestFilesAsScan(const MeasureRequest &request, const LargestFilesResult &found);

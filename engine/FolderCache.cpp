@@ -104,9 +104,17 @@ const TDirweight *FolderCache::entryAt(std::string_view key) const
     return node != None && m_folders[node].entry ? &*m_folders[node].entry : nullptr;
 }
 
+std::string_view FolderCache::keyOf(std::string_view filter)
+{
+    if (const auto kept = m_keys.find(filter); kept != m_keys.end())
+        return *kept;
+    return *m_keys.emplace(filter).first;
+}
+
 void FolderCache::add(Node node, std::string_view filter, std::int64_t bytes, Unreadable unreadable)
 {
     LastFunctionName = "AddToFolderCache";
+    filter = keyOf(filter);
     std::optional<TDirweight> &entry = m_folders[node].entry;
     if (entry)
         entry->SetFilterSize(filter, bytes, std::move(unreadable));
@@ -131,7 +139,8 @@ void FolderCache::clear(std::string_view filter)
         if (folder.entry)
             folder.entry->RemoveSizeInfo(filter);
     }
-    m_walkRoots.erase(std::string(filter));
+    if (const auto walks = m_walkRoots.find(filter); walks != m_walkRoots.end())
+        m_walkRoots.erase(walks);
 }
 
 void FolderCache::clear()
@@ -139,11 +148,15 @@ void FolderCache::clear()
     m_index.clear();
     m_folders.clear();
     m_walkRoots.clear();
+    m_keys.clear();
 }
 
 void FolderCache::noteWalkRoot(std::string_view key, std::string_view filter)
 {
-    WalkRoots &walks = m_walkRoots[std::string(filter)];
+    auto kept = m_walkRoots.find(filter);
+    if (kept == m_walkRoots.end())
+        kept = m_walkRoots.emplace(std::string(filter), WalkRoots()).first;
+    WalkRoots &walks = kept->second;
     const Node root = make(key);
     walks.roots.insert(root);
     for (Node above = m_folders[root].parent; above != Above && walks.aboveRoots.insert(above).second;)
@@ -152,7 +165,7 @@ void FolderCache::noteWalkRoot(std::string_view key, std::string_view filter)
 
 bool FolderCache::mayHoldTotalsWithin(std::string_view key, std::string_view filter) const
 {
-    const auto walks = m_walkRoots.find(std::string(filter));
+    const auto walks = m_walkRoots.find(filter);
     if (walks == m_walkRoots.end())
         return false;
     Node node = Above;
@@ -191,6 +204,8 @@ std::size_t FolderCache::bytesHeld() const
     for (const Folder &folder : m_folders)
         bytes += heapBytes(folder.name) + (folder.entry ? folder.entry->bytesHeld() : 0);
     bytes += m_index.bucket_count() * sizeof(void *) + m_index.size() * (sizeof(Node) + PerHashedElement);
+    for (const std::string &key : m_keys)
+        bytes += heapBytes(key) + sizeof(key) + PerHashedElement;
     for (const auto &[filter, walks] : m_walkRoots) {
         bytes += heapBytes(filter);
         for (const std::unordered_set<Node> *nodes : {&walks.roots, &walks.aboveRoots})

@@ -37,6 +37,10 @@ public:
     Node make(std::string_view key);
     Node make(Node parent, std::string_view name);
 
+    // The cache's own copy of a filter string (a size key), which its entries refer to: each key
+    // is held once however many folders have a size for it.
+    std::string_view keyOf(std::string_view filter);
+
     // The entry of a folder when it holds a size for filter.
     const TDirweight *find(Node node, std::string_view filter) const;
     const TDirweight *find(std::string_view key, std::string_view filter) const { return find(nodeOf(key), filter); }
@@ -100,7 +104,14 @@ private:
     // A deque: the index's views of names stay valid as it grows.
     std::deque<Folder> m_folders;
     std::unordered_set<Node, Hash, Equal> m_index{0, Hash{&m_folders}, Equal{&m_folders}};
-    std::unordered_map<std::string, WalkRoots> m_walkRoots;
+    struct KeyHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>()(key); }
+    };
+    // Looked up by a view: a long key is not copied per walk.
+    std::unordered_map<std::string, WalkRoots, KeyHash, std::equal_to<>> m_walkRoots;
+    // Every size key an entry refers to; a node-based set, so its strings never move.
+    std::unordered_set<std::string, KeyHash, std::equal_to<>> m_keys;
 };
 
 // The path with exactly one trailing "/" (a root "/" stays as it is): the form of a cache key.

@@ -36,14 +36,36 @@ void LargestFiles::keep(FileRow row)
     std::push_heap(m_heap.begin(), m_heap.end(), ::ranksBefore);
 }
 
-void LargestFiles::offer(std::string_view folder, std::string_view name, std::int64_t bytes, platform::ItemIds ids)
+std::size_t LargestFiles::IdHash::operator()(const platform::FolderId &id) const
 {
-    if (m_n == 0 || (m_heap.size() == m_n && !ranksBefore(bytes, folder, name, m_heap.front())))
+    return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) * 0x9e3779b97f4a7c15ULL);
+}
+
+bool LargestFiles::makesTheCut(std::int64_t bytes, std::string_view folder, std::string_view name) const
+{
+    return m_n > 0 && (m_heap.size() < m_n || ranksBefore(bytes, folder, name, m_heap.front()));
+}
+
+void LargestFiles::offer(std::string_view folder, std::string_view name, std::int64_t bytes, platform::ItemIds ids,
+                         bool once)
+{
+    if (!makesTheCut(bytes, folder, name))
         return;
     std::string path;
     path.reserve(folder.size() - m_baseLength + name.size());
     path.append(folder.substr(m_baseLength)).append(name);
-    keep({std::move(path), bytes, ids});
+    if (!once) {
+        keep({std::move(path), bytes, ids});
+        return;
+    }
+    keepOnce(ids.item, {std::move(path), bytes, ids});
+}
+
+void LargestFiles::keepOnce(const platform::FolderId &id, FileRow row)
+{
+    const auto [kept, isNew] = m_once.try_emplace(id, row);
+    if (!isNew && ::ranksBefore(row, kept->second))
+        kept->second = std::move(row);
 }
 
 void LargestFiles::merge(LargestFiles &other)
@@ -53,10 +75,18 @@ void LargestFiles::merge(LargestFiles &other)
             keep(std::move(row));
     }
     other.m_heap.clear();
+    for (auto &[id, row] : other.m_once)
+        keepOnce(id, std::move(row));
+    other.m_once.clear();
 }
 
 std::vector<FileRow> LargestFiles::take()
 {
+    for (auto &[id, row] : m_once) {
+        if (m_heap.size() < m_n || ::ranksBefore(row, m_heap.front()))
+            keep(std::move(row));
+    }
+    m_once.clear();
     std::vector<FileRow> rows = std::move(m_heap);
     m_heap.clear();
     std::sort(rows.begin(), rows.end(), ::ranksBefore);

@@ -41,15 +41,18 @@ MeasurePolicy::MeasurePolicy(const MeasureOptions &options)
 {
 }
 
-std::int64_t MeasurePolicy::fileBytes(const platform::FileStat &file, LinkSet &links) const
+std::int64_t MeasurePolicy::sizeOf(const platform::FileStat &file) const
 {
     constexpr std::int64_t blockBytes = 512;
-    std::int64_t bytes = file.size;
-    if (m_diskUsage) {
-        bytes = file.blocks > std::numeric_limits<std::int64_t>::max() / blockBytes
-                    ? std::numeric_limits<std::int64_t>::max()
-                    : file.blocks * blockBytes;
-    }
+    if (!m_diskUsage)
+        return file.size;
+    return file.blocks > std::numeric_limits<std::int64_t>::max() / blockBytes ? std::numeric_limits<std::int64_t>::max()
+                                                                                : file.blocks * blockBytes;
+}
+
+std::int64_t MeasurePolicy::fileBytes(const platform::FileStat &file, LinkSet &links) const
+{
+    const std::int64_t bytes = sizeOf(file);
     if (m_linksOnce && file.links > 1 && !links.add(file.id, bytes))
         return 0;
     return bytes;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "engine/ByteSum.h"
 #include "engine/Matcher.h"
 #include "engine/MeasureOptions.h"
 #include "platform/DirReader.h"
@@ -34,12 +35,30 @@ class MeasurePolicy {
 public:
     explicit MeasurePolicy(const MeasureOptions &options);
 
-    // Whether a folder of this name is left out, before it is opened.
-    bool skipsFolder(const char *name) const { return m_skipping && m_skip.matches(name); }
-    // Whether a folder on device is entered when the folder being measured lies in one on home.
-    bool entersDevice(dev_t home, dev_t device) const { return !m_oneFileSystem || device == home; }
+    // Why a subfolder named name is left out of a measure of a folder on the device home, at any
+    // depth: "skipped" or "other file system"; null when it is measured. Its name decides first,
+    // so a skipped folder is never opened; deviceOf() (the subfolder's device) is asked only when
+    // the options need it. A kernel pseudo file system is no option: it is not opened by the
+    // directory reader and counts 0 wherever it is mounted.
+    template <typename DeviceOf>
+    const char *leftOut(const char *name, dev_t home, DeviceOf deviceOf) const
+    {
+        if (m_skipping && m_skip.matches(name))
+            return "skipped";
+        if (m_oneFileSystem && deviceOf() != home)
+            return "other file system";
+        return nullptr;
+    }
+    // Whether a folder's total is the sum of its subfolders' and its own files': false with hard
+    // links once, where a file linked from two subfolders counts once. Then the folder is walked
+    // as a whole, and a walk takes no cached total inside it, as one does not say which linked
+    // files it counted.
+    bool totalIsSumOfParts() const { return !m_linksOnce; }
     // Whether subfolders need a link set each.
     bool linksOnce() const { return m_linksOnce; }
+    // The bytes a file counts with, before hard links once takes any off: its apparent size, or
+    // the space allocated to it.
+    std::int64_t sizeOf(const platform::FileStat &file) const;
     // The bytes a matching file adds to the folder whose set of linked files is links.
     std::int64_t fileBytes(const platform::FileStat &file, LinkSet &links) const;
 
@@ -53,3 +72,11 @@ private:
 
 // Subtracts the bytes a folder counted twice; a sum stopped at the largest value stays there.
 std::int64_t withoutTwiceCounted(std::int64_t total, std::int64_t twice);
+
+// A folder's total with a finished subfolder's added, when twice of the subfolder's bytes were
+// counted by the folder already: taken off the subfolder's before the sum, so a total that fits
+// is never stopped at the largest value on its way.
+inline std::int64_t withSubfolder(std::int64_t total, std::int64_t subfolder, std::int64_t twice)
+{
+    return addBytes(total, withoutTwiceCounted(subfolder, twice));
+}

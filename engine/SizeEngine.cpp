@@ -29,13 +29,23 @@ SizeEngine::ScanTurn::~ScanTurn()
     m_engine.m_scanning = false;
 }
 
-std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObserver &observer, ListedIds *ids)
+std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObserver &observer)
 {
     LastFunctionName = "GetFolders";
-    std::vector<std::string> folders;
     if (!platform::isExistingFolder(path.c_str()))
-        return folders;
-    const std::string base = withTrailingDelimiter(path);
+        return {};
+    return listFolders(withTrailingDelimiter(path), observer, nullptr);
+}
+
+std::vector<std::string> SizeEngine::GetFolders(const MeasureRequest &request, WalkObserver &observer, ListedIds *ids)
+{
+    LastFunctionName = "GetFolders";
+    return listFolders(request.key(), observer, ids);
+}
+
+std::vector<std::string> SizeEngine::listFolders(const std::string &base, WalkObserver &observer, ListedIds *ids)
+{
+    std::vector<std::string> folders;
     platform::DirReader dir(base.c_str());
     if (ids)
         ids->folder = dir.id();
@@ -52,24 +62,32 @@ std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObs
 }
 
 std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount,
-                                          Unreadable *unreadable, WalkObserver &observer,
-                                          const MatchingFileHook &matchingFile)
+                                          Unreadable *unreadable, WalkObserver &observer)
+{
+    LastFunctionName = "GetTotalFileSize";
+    fileCount = 0;
+    Unreadable ignored;
+    Unreadable &record = unreadable ? *unreadable : ignored;
+    const MeasureRequest request(path, {QString(), std::string(filter), {}}, m_options);
+    if (!request.exists()) {
+        if (request.error())
+            record.add(request.folder(), request.error());
+        return 0;
+    }
+    return GetTotalFileSize(request, fileCount, record, observer);
+}
+
+std::int64_t SizeEngine::GetTotalFileSize(const MeasureRequest &request, std::int64_t &fileCount, Unreadable &record,
+                                          WalkObserver &observer, const MatchingFileHook &matchingFile)
 {
     LastFunctionName = "GetTotalFileSize";
     std::int64_t total = 0;
     fileCount = 0;
-    Unreadable ignored;
-    Unreadable &record = unreadable ? *unreadable : ignored;
     int error = 0;
-    if (!platform::isExistingFolder(path.c_str(), &error)) {
-        if (error)
-            record.add(path, error);
-        return 0;
-    }
-    const PreparedFilter prepared(filter);
-    const MeasurePolicy policy(m_options);
+    const PreparedFilter &prepared = request.prepared();
+    const MeasurePolicy &policy = request.policy();
     LinkSet links;
-    const std::string base = withTrailingDelimiter(path);
+    const std::string &base = request.key();
     platform::DirReader dir(base.c_str());
     platform::DirEntry entry;
     std::uint64_t files = 0;
@@ -80,18 +98,18 @@ std::int64_t SizeEngine::GetTotalFileSize(const std::string &path, std::string_v
         ++files;
         if (prepared.matches(entry.name)) {
             error = 0;
-            const platform::FileStat stat = dir.statOf(entry, &error);
-            const std::int64_t size = policy.fileBytes(stat, links);
+            const platform::FileStat file = dir.statOf(entry, &error);
+            const std::int64_t size = policy.fileBytes(file, links);
             total = addBytes(total, size);
             if (error)
                 record.add(base + entry.name, error);
             ++fileCount;
-            if (matchingFile)
-                matchingFile(base, entry.name, size, {dir.id(), stat.id});
+            if (matchingFile && !error)
+                matchingFile(base, entry.name, file, dir.id());
         }
     }
     if (dir.error())
-        record.add(path, dir.error());
+        record.add(request.folder(), dir.error());
     // The loose files are part of what a scan has seen, as the walk's files are.
     m_counters.files.fetch_add(files, std::memory_order_relaxed);
     m_counters.bytes.fetch_add(static_cast<std::uint64_t>(total), std::memory_order_relaxed);
@@ -108,29 +126,27 @@ FolderMeasure SizeEngine::measureFolder(const std::string &path, bool useCache, 
                                         WalkObserver &observer)
 {
     LastFunctionName = "GetDirweight";
-    int error = 0;
-    if (!platform::isExistingFolder(path.c_str(), &error)) {
+    const MeasureRequest request(path, {QString(), std::string(filter), {}}, m_options);
+    if (!request.exists()) {
         FolderMeasure none;
-        if (error)
-            none.unreadable.add(path, error);
+        if (request.error())
+            none.unreadable.add(request.folder(), request.error());
         return none;
     }
     if (useCache) {
-        const std::string sizes = sizeKey(filter, m_options);
-        if (const TDirweight *entry = FFolderCache.find(withTrailingDelimiter(path), sizes))
+        const std::string &sizes = request.sizeKey();
+        if (const TDirweight *entry = FFolderCache.find(request.key(), sizes))
             return {entry->GetFilterSize(sizes), entry->unreadable(sizes)};
     }
-    return measureFolders({path}, useCache, filter, observer).front();
+    return measureFolders(request, {request.folder()}, useCache, observer).front();
 }
 
-std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::string> &folders, bool useCache,
-                                                      std::string_view filter, WalkObserver &observer,
-                                                      const MatchingFileHook &matchingFile)
+std::vector<FolderMeasure> SizeEngine::measureFolders(const MeasureRequest &request,
+                                                      const std::vector<std::string> &folders, bool useCache,
+                                                      WalkObserver &observer, const MatchingFileHook &matchingFile)
 {
     LastFunctionName = "GetDirweight";
-    const MeasurePolicy policy(m_options);
-    const std::string sizes = sizeKey(filter, m_options); // the walker keeps a view of it
-    Walker walker(FFolderCache, filter, sizes, policy, useCache, FCancelScan, m_counters);
+    Walker walker(FFolderCache, request, FFolderCache.keyOf(request.sizeKey()), useCache, FCancelScan, m_counters);
     if (matchingFile)
         walker.tellMatchingFiles(matchingFile);
     std::vector<FolderMeasure> measures;
@@ -138,18 +154,19 @@ std::vector<FolderMeasure> SizeEngine::measureFolders(const std::vector<std::str
         measures = walker.measure(folders, m_threads, observer);
     } catch (...) {
         const char *failedIn = LastFunctionName;
-        keep(walker, {}, {});
+        keep(walker, request.policy(), {}, {});
         LastFunctionName = failedIn;
         throw;
     }
-    keep(walker, folders, measures);
+    keep(walker, request.policy(), folders, measures);
     return measures;
 }
 
 // What a walk measured to its end goes into the cache, whether or not it was cancelled since.
 // With hard links once, so do the tops it walked unless a cancel may have cut them: their totals
 // cannot be summed from their subfolders'.
-void SizeEngine::keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes)
+void SizeEngine::keep(Walker &walker, const MeasurePolicy &policy, const std::vector<std::string> &tops,
+                      const std::vector<FolderMeasure> &sizes)
 {
     m_fellBackToOne = m_fellBackToOne || walker.fellBackToOneThread();
     const std::string_view key = walker.sizeKey();
@@ -157,7 +174,7 @@ void SizeEngine::keep(Walker &walker, const std::vector<std::string> &tops, cons
         FFolderCache.noteWalkRoot(top, key);
     for (MeasuredFolder &folder : walker.takeMeasured())
         FFolderCache.add(cacheNodeOf(*folder.folder), key, folder.measure.bytes, std::move(folder.measure.unreadable));
-    if (!m_options.linksOnce || cancelRequested())
+    if (policy.totalIsSumOfParts() || cancelRequested())
         return;
     const std::vector<std::string> &walked = walker.walkedTops();
     for (std::size_t i = 0; i < tops.size() && i < sizes.size(); ++i) {

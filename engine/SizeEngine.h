@@ -2,6 +2,7 @@
 
 #include "engine/FolderCache.h"
 #include "engine/MeasureOptions.h"
+#include "engine/MeasureRequest.h"
 #include "engine/Unreadable.h"
 #include "engine/WalkObserver.h"
 #include "engine/Walker.h"
@@ -27,20 +28,29 @@ class SizeEngine {
 public:
     SizeEngine();
 
-    std::vector<std::string> GetFolders(const std::string &path, WalkObserver &observer = quietObserver(),
-                                        ListedIds *ids = nullptr);
+    // These take a path and a filter string and measure under the options set last.
+    std::vector<std::string> GetFolders(const std::string &path, WalkObserver &observer = quietObserver());
     std::int64_t GetTotalFileSize(const std::string &path, std::string_view filter, std::int64_t &fileCount,
-                                  Unreadable *unreadable = nullptr, WalkObserver &observer = quietObserver(),
-                                  const MatchingFileHook &matchingFile = {});
+                                  Unreadable *unreadable = nullptr, WalkObserver &observer = quietObserver());
     std::int64_t GetDirweight(const std::string &path, bool useCache, std::string_view filter,
                               WalkObserver &observer = quietObserver());
     // GetDirweight with what could not be read beneath the folder.
     FolderMeasure measureFolder(const std::string &path, bool useCache, std::string_view filter,
                                 WalkObserver &observer = quietObserver());
-    // Measures each folder as measureFolder does, on the engine's threads, stopping at a cancel.
-    // matchingFile, when given, is told of every matching file that the walk counts.
-    std::vector<FolderMeasure> measureFolders(const std::vector<std::string> &folders, bool useCache,
-                                              std::string_view filter, WalkObserver &observer,
+
+    // Under a request, whose folder was found to be there. Its subfolders' paths, in listing order;
+    // ids, when given, receives which folder was listed and which each subfolder was.
+    std::vector<std::string> GetFolders(const MeasureRequest &request, WalkObserver &observer,
+                                        ListedIds *ids = nullptr);
+    // The matching files lying directly in
+    // the request's folder, what could not be read of them going into unreadable.
+    std::int64_t GetTotalFileSize(const MeasureRequest &request, std::int64_t &fileCount, Unreadable &unreadable,
+                                  WalkObserver &observer, const MatchingFileHook &matchingFile = {});
+    // Measures each folder (the request's or ones beneath it, as the request's policy decides
+    // about their subfolders) on the engine's threads, stopping at a cancel. matchingFile, when
+    // given, is told of every matching file that the walk counts.
+    std::vector<FolderMeasure> measureFolders(const MeasureRequest &request, const std::vector<std::string> &folders,
+                                              bool useCache, WalkObserver &observer,
                                               const MatchingFileHook &matchingFile = {});
     bool FileMatchesFilter(std::string_view fileName, std::string_view filter);
     void ClearFolderCache(std::string_view filter);
@@ -98,8 +108,11 @@ public:
     const MeasureOptions &measureOptions() const { return m_options; }
 
 private:
+    // The subfolders of the folder whose key is base.
+    std::vector<std::string> listFolders(const std::string &base, WalkObserver &observer, ListedIds *ids);
     FolderCache::Node cacheNodeOf(const WalkedFolder &folder);
-    void keep(Walker &walker, const std::vector<std::string> &tops, const std::vector<FolderMeasure> &sizes);
+    void keep(Walker &walker, const MeasurePolicy &policy, const std::vector<std::string> &tops,
+              const std::vector<FolderMeasure> &sizes);
 
     FolderCache FFolderCache;
     std::atomic<bool> FCancelScan{false};

@@ -7,12 +7,15 @@
 
 TDirweight::TDirweight(std::string_view filter, std::int64_t bytes, Unreadable unreadable)
 {
-    FSizes.push_back({std::string(filter), bytes, std::move(unreadable)});
+    FSizes.push_back({filter, bytes, std::move(unreadable)});
 }
 
 TDirweight::Sizes::const_iterator TDirweight::find(std::string_view filter) const
 {
-    return std::find_if(FSizes.begin(), FSizes.end(), [&](const Size &s) { return s.filter == filter; });
+    // The cache asks with the very string it stored, so the text is compared only when not.
+    return std::find_if(FSizes.begin(), FSizes.end(), [&](const Size &s) {
+        return (s.filter.data() == filter.data() && s.filter.size() == filter.size()) || s.filter == filter;
+    });
 }
 
 bool TDirweight::FilterHasSizeInfo(std::string_view filter) const
@@ -40,7 +43,7 @@ void TDirweight::SetFilterSize(std::string_view filter, std::int64_t bytes, Unre
     LastFunctionName = "SetFilterSize";
     const auto it = find(filter);
     if (it == FSizes.end()) {
-        FSizes.push_back({std::string(filter), bytes, std::move(unreadable)});
+        FSizes.push_back({filter, bytes, std::move(unreadable)});
         return;
     }
     Size &size = FSizes[static_cast<std::size_t>(it - FSizes.cbegin())];
@@ -60,7 +63,7 @@ std::size_t TDirweight::bytesHeld() const
 {
     std::size_t bytes = FSizes.capacity() * sizeof(Size);
     for (const Size &size : FSizes) {
-        bytes += heapBytes(size.filter) + size.unreadable.first.capacity() * sizeof(Unreadable::Place);
+        bytes += size.unreadable.first.capacity() * sizeof(Unreadable::Place);
         for (const Unreadable::Place &place : size.unreadable.first)
             bytes += heapBytes(place.path);
     }

@@ -10,7 +10,9 @@
 
 // The cached sizes of one folder, one per filter string, in the order first stored, each with
 // the record of what could not be read beneath it. Filter strings compare byte for byte: '*.jpg'
-// and '*.JPG' count different files.
+// and '*.JPG' count different files. An entry refers to its filter strings and keeps no copy:
+// whoever stores sizes in it keeps the strings as long as it lives (the cache keeps each once),
+// so a long list of patterns costs once, not once per folder.
 class TDirweight {
 public:
     TDirweight(std::string_view filter, std::int64_t bytes, Unreadable unreadable = {});
@@ -29,7 +31,7 @@ public:
 
 private:
     struct Size {
-        std::string filter;
+        std::string_view filter;
         std::int64_t bytes;
         Unreadable unreadable;
     };

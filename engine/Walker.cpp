@@ -2,6 +2,7 @@
 
 #include "engine/ByteSum.h"
 #include "engine/FolderCache.h"
+#include "engine/MeasureRequest.h"
 #include "engine/WalkObserver.h"
 #include "engine/WorkerThreads.h"
 #include "platform/DirReader.h"
@@ -44,6 +45,16 @@ std::string shownPath(const std::string &key)
 void addTo(FolderMeasure &measure, const FolderMeasure &sub)
 {
     measure.bytes = addBytes(measure.bytes, sub.bytes);
+    measure.unreadable.add(sub.unreadable);
+}
+
+// A finished subfolder's total and linked files join a folder's; those the folder had counted
+// already come off.
+void addSubfolder(const MeasurePolicy &policy, FolderMeasure &measure, LinkSet &links, const FolderMeasure &sub,
+                  LinkSet &below)
+{
+    const std::int64_t twice = policy.linksOnce() ? links.absorb(below) : 0;
+    measure.bytes = withSubfolder(measure.bytes, sub.bytes, twice);
     measure.unreadable.add(sub.unreadable);
 }
 
@@ -168,10 +179,10 @@ private:
     std::string m_name;   // the subfolder being entered
 };
 
-Walker::Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
-               bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters)
-    : m_cache(cache), m_sizeKey(sizeKey), m_policy(policy), m_useCache(useCache), m_cancel(cancel), m_counters(counters),
-      m_prepared(filter)
+Walker::Walker(const FolderCache &cache, const MeasureRequest &request, std::string_view sizeKey, bool useCache,
+               const std::atomic<bool> &cancel, WalkCounters &counters)
+    : m_cache(cache), m_sizeKey(sizeKey), m_policy(request.policy()), m_useCache(useCache), m_cancel(cancel),
+      m_counters(counters), m_prepared(request.prepared())
 {
 }
 
@@ -393,9 +404,14 @@ void Walker::Thread::start(std::size_t top)
         const std::string link = shownPath(key);
         const std::size_t name = link.rfind('/') + 1;
         if (w.m_prepared.matches(link.c_str() + name)) {
-            result.bytes = platform::apparentSize(link.c_str());
-            if (w.m_matchingFile)
-                (*w.m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, result.bytes, {});
+            int error = 0;
+            const platform::FileStat file = platform::linkStatus(link.c_str(), &error);
+            LinkSet links;
+            result.bytes = w.m_policy.fileBytes(file, links);
+            if (error)
+                result.unreadable.add(link, error);
+            else if (w.m_matchingFile)
+                (*w.m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, file, {});
         }
         return done();
     }
@@ -414,7 +430,8 @@ void Walker::Thread::start(std::size_t top)
     segment->above = &segment->topsAncestors;
     // A cached total does not say which linked files it counted, so it cannot join a total that
     // counts each of them once.
-    segment->lookups = w.m_useCache && !w.m_policy.linksOnce() && w.m_cache.mayHoldTotalsWithin(key, w.m_sizeKey);
+    segment->lookups =
+        w.m_useCache && w.m_policy.totalIsSumOfParts() && w.m_cache.mayHoldTotalsWithin(key, w.m_sizeKey);
     segment->home = dir->id().device;
     segment->top = top;
     segment->path = key;
@@ -464,7 +481,7 @@ void Walker::Thread::list(Segment &segment, Frame &frame)
             return;
         if (!entry.isDirectory)
             countFile(segment, frame, entry);
-        else if (!w.m_policy.skipsFolder(entry.name))
+        else if (!w.m_policy.leftOut(entry.name, segment.home, [&] { return frame.dir->idOf(entry).device; }))
             m_listed.append(entry.name, std::strlen(entry.name) + 1);
     }
     if (frame.dir->error())
@@ -512,8 +529,8 @@ void Walker::Thread::countFile(Segment &segment, Frame &frame, const platform::D
         frame.measure.unreadable.add(segment.path + entry.name, error);
     frame.measure.bytes = addBytes(frame.measure.bytes, size);
     m_bytes += static_cast<std::uint64_t>(size);
-    if (w.m_matchingFile)
-        (*w.m_matchingFile)(segment.path, entry.name, size, {frame.dir->id(), stat.id});
+    if (w.m_matchingFile && !error)
+        (*w.m_matchingFile)(segment.path, entry.name, stat, frame.dir->id());
 }
 
 // Takes the next subfolder of frame for this thread to enter, into m_name.
@@ -584,12 +601,6 @@ void Walker::Thread::enter(Segment &segment, Frame &frame)
         path.resize(keep);
         return giveUpDescriptorIfSpent(frame);
     }
-    // Opened already (its device is known from that), but not listed; no total is kept for it,
-    // as it would say 0 for a folder that is not empty.
-    if (!w.m_policy.entersDevice(segment.home, child->id().device)) {
-        path.resize(keep);
-        return giveUpDescriptorIfSpent(frame);
-    }
     giveUpDescriptorIfSpent(frame);
     const WalkedFolder &entered = met(frame.folder, name, child->id(), node);
     segment.chain.push(child->id());
@@ -611,16 +622,12 @@ void Walker::Thread::finishFrame()
         segment.firstWithNames = std::min(segment.firstWithNames, size > 0 ? size - 1 : 0);
     }
     // Nothing is away any more, so what other threads gave back is this thread's to read.
-    addTo(done.measure, done.returned);
-    if (w.m_policy.linksOnce())
-        done.measure.bytes = withoutTwiceCounted(done.measure.bytes, done.links.absorb(done.returnedLinks));
+    addSubfolder(w.m_policy, done.measure, done.links, done.returned, done.returnedLinks);
     if (segment.frames.empty())
         return deliver(segment, done);
     Frame &parent = segment.frames.back();
     segment.chain.pop();
-    addTo(parent.measure, done.measure);
-    if (w.m_policy.linksOnce())
-        parent.measure.bytes = withoutTwiceCounted(parent.measure.bytes, parent.links.absorb(done.links));
+    addSubfolder(w.m_policy, parent.measure, parent.links, done.measure, done.links);
     segment.path.resize(parent.folder->pathLength);
     // The folder above, parked with subfolders left to enter, opens again from the one just done.
     if (parent.dir->parked() && done.dir->holdsDescriptor()) {
@@ -654,9 +661,7 @@ void Walker::Thread::deliver(Segment &segment, Frame &root)
     {
         const std::lock_guard lock(segment.giver->m_lock);
         Frame &into = *segment.into;
-        addTo(into.returned, root.measure);
-        if (w.m_policy.linksOnce())
-            into.returned.bytes = withoutTwiceCounted(into.returned.bytes, into.returnedLinks.absorb(root.links));
+        addSubfolder(w.m_policy, into.returned, into.returnedLinks, root.measure, root.links);
         --into.away;
     }
     w.tellWaiting();

@@ -19,10 +19,12 @@
 #include <string_view>
 #include <vector>
 
+class MeasureRequest;
 class WalkObserver;
 namespace platform {
 class DirReader;
 struct DirEntry;
+struct FileStat;
 }
 
 // A folder's matching bytes with what could not be read beneath it.
@@ -62,9 +64,10 @@ struct WalkCounters {
 
 // Told of each matching file a walk counts, on the thread that walks it, so it may run on several
 // threads at once: folder is the path of the file's folder ending in "/", name is valid during
-// the call only; ids are the file's and its folder's as the walk found them.
-using MatchingFileHook =
-    std::function<void(std::string_view folder, const char *name, std::int64_t bytes, platform::ItemIds ids)>;
+// the call only; folderId is the folder's as the walk found it. A file whose status could not be
+// read is not told of: it counts as unreadable.
+using MatchingFileHook = std::function<void(std::string_view folder, const char *name, const platform::FileStat &file,
+                                            platform::FolderId folderId)>;
 
 // An observer that does nothing with what it is told.
 class WalkObserver;
@@ -87,10 +90,10 @@ WalkObserver &quietObserver();
 // sleeps holds no descriptor, so the threads it waits for can always open theirs.
 class Walker {
 public:
-    // Files are matched by filter and sized as policy says; cached totals are looked up by
-    // sizeKey (the filter with the measuring options).
-    Walker(const FolderCache &cache, std::string_view filter, std::string_view sizeKey, const MeasurePolicy &policy,
-           bool useCache, const std::atomic<bool> &cancel, WalkCounters &counters);
+    // Files are matched by the request's filter and sized as its policy says; cached totals are
+    // looked up by sizeKey (the request's, as the cache keeps it).
+    Walker(const FolderCache &cache, const MeasureRequest &request, std::string_view sizeKey, bool useCache,
+           const std::atomic<bool> &cancel, WalkCounters &counters);
     ~Walker();
     Walker(const Walker &) = delete;
     Walker &operator=(const Walker &) = delete;
@@ -128,7 +131,7 @@ private:
     bool m_useCache;
     const std::atomic<bool> &m_cancel;
     WalkCounters &m_counters;
-    const PreparedFilter m_prepared;
+    const PreparedFilter &m_prepared;
     platform::DescriptorBudget m_descriptors;
     const MatchingFileHook *m_matchingFile = nullptr;
     bool m_fellBackToOne = false;
