@@ -1,7 +1,7 @@
 #pragma once
 
 #include "controls/TreemapLayout.h"
-#include "engine/FolderCache.h"
+#include "engine/cache/FolderCache.h"
 
 #include <cstdint>
 #include <string>

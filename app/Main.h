@@ -3,11 +3,11 @@
 #include "app/ElidedLabel.h"
 #include "app/FolderMapTree.h"
 #include "controls/ImageList.h"
-#include "engine/FilterFile.h"
-#include "engine/FilterList.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
 #include "dialogs/PathActions.h"
+#include "engine/filters/FilterFile.h"
+#include "engine/filters/FilterList.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/Scan.h"
 
 #include <QWidget>
 
@@ -163,13 +163,19 @@ private:
     // The menu of a folder of the tree or the map; measure is what its Measure item does.
     void popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos);
     // The map of a scan's result: kept, and drawn when the map shows.
-    void keepForFolderMap(const ScanResult &result, const std::string &filter);
+    void keepForFolderMap(const ScanResult &result, const std::string &sizeKey);
     void showFolderMapIfShown();
     // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
     void markBarInFolderMap();
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
     // folder above it that is there.
     void showFolderGone();
+    // Whether a scan, or a list of files, is being measured: from the moment the window turns
+    // busy until it is idle again, the bars made after the walk included. Nothing that would
+    // measure or act on what is shown runs meanwhile.
+    bool measuring() const { return m_measuring; }
+    // What a user action on folder measures: the active filter under the measuring options.
+    MeasureRequest requestFor(const std::string &folder);
     // What a press on a bar with this string data does.
     void openBarData(const std::string &data);
     // Something beneath the folder on show went to the trash: the totals that held it are
@@ -204,6 +210,7 @@ private:
     // Set once a close is accepted: a scan started after it (a timer that was already due)
     // would clear the cancel flag and walk on for a window that is gone.
     bool m_closed = false;
+    bool m_measuring = false;
     int m_endingSignal = 0;
 };
 

@@ -3,19 +3,30 @@
 #include "app/MenuItems.h"
 #include "app/ScanStatus.h"
 #include "controls/Bar.h"
-#include "dialogs/FileList.h"
 #include "controls/BarGraph.h"
-#include "engine/ByteSum.h"
-#include "engine/FileRow.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/SizeText.h"
+#include "dialogs/FileList.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/results/SizeText.h"
 #include "platform/LastFunctionName.h"
 
 #include <QAction>
 #include <QFile>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QToolBar>
+
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// A list's heading says how many files it leaves out because their size could not be read.
+void addUnreadableLine(QStringList &heading, const Unreadable &unreadable)
+{
+    if (unreadable.count > 0)
+        heading << QStringLiteral("Could not be read: %1").arg(unreadable.count);
+}
+
+} // namespace
 
 void TfrmDirweight::addContextItem(const QString &caption, std::function<void()> command)
 {
@@ -26,11 +37,12 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
 {
     LastFunctionName = "BarGraph1ContextMenu";
     // Nothing is on show before the first scan, and nothing acts while a scan runs.
-    if (m_shownFolder.empty() || !ToolBar1->isEnabled())
+    if (m_shownFolder.empty() || measuring())
         return;
     clearMenuItems(*pmnuContext);
     const std::string data = bar ? bar->StringData.toStdString() : std::string();
-    if (bar && !data.starts_with('*')) {
+    const std::optional<std::string> looseFolder = looseFilesFolder(data);
+    if (bar && !looseFolder) {
         const auto ids = m_barIds.find(data);
         const TrashItem item{data, true, static_cast<std::int64_t>(bar->Value),
                              FActiveFilter == 0 ? QString() : GetActiveFilterName(),
@@ -40,7 +52,7 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
         addContextItem(QStringLiteral("Copy Path"), [data] { copyPath(data); });
         addContextItem(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); });
     } else {
-        const std::string folder = bar ? data.substr(1) : m_shownFolder;
+        const std::string folder = bar ? *looseFolder : m_shownFolder;
         if (!bar)
             addContextItem(QStringLiteral("Largest Files..."), [this, folder] { actLargestFilesExecute(folder); });
         addContextItem(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
@@ -62,7 +74,7 @@ void TfrmDirweight::ShellTreeView1ContextMenu(const QPoint &globalPos)
 
 void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos)
 {
-    if (folder.empty() || !ToolBar1->isEnabled())
+    if (folder.empty() || measuring())
         return;
     clearMenuItems(*pmnuContext);
     addContextItem(QStringLiteral("Measure"), std::move(measure));
@@ -77,19 +89,16 @@ void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<voi
 void TfrmDirweight::actShowFilesExecute(const std::string &folder)
 {
     LastFunctionName = "actShowFilesExecute";
-    std::vector<FileRow> rows = filesDirectlyIn(m_engine, folder, GetActiveFilterString());
+    const MeasureRequest request = requestFor(folder);
+    ScanProgress quiet;
+    LargestFilesResult found = findLargestFiles(m_engine, request, SIZE_MAX, quiet, Depth::DirectlyIn);
+    QStringList heading = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
+                           QStringLiteral("%1 files lie directly in this folder").arg(found.files.size())};
+    addUnreadableLine(heading, found.unreadable);
     // The shares are of the folder's total where it is known, of the files listed elsewhere.
-    std::int64_t total = m_shownTotal;
-    if (folder != m_shownFolder) {
-        total = 0;
-        for (const FileRow &row : rows)
-            total = addBytes(total, row.bytes);
-    }
-    const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
-                                 filterTitleLine(GetActiveFilterName(), m_engine.measureOptions()),
-                                 QStringLiteral("%1 files lie directly in this folder").arg(rows.size())};
-    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, folder, std::move(rows), total,
-                                  bytesColumnTitle(m_engine.measureOptions()), this);
+    const std::int64_t total = folder == m_shownFolder ? m_shownTotal : found.total;
+    auto *list = new TfrmFileList(QStringLiteral("Files"), heading, request.folder(), std::move(found.files), total,
+                                  bytesColumnTitle(request.options()), this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }
@@ -99,23 +108,23 @@ void TfrmDirweight::actLargestFilesExecute(const std::string &folder)
     LastFunctionName = "actLargestFilesExecute";
     // Enough to find what takes the space, and a list that opens at once.
     constexpr std::size_t Listed = 1000;
-    const QString filterName = GetActiveFilterName();
+    const MeasureRequest request = requestFor(folder);
     LargestFilesResult found;
     // The walk shows its progress where a scan does; the graph keeps what it showed.
     const QStringList title = BarGraph1->Title;
     const bool walked = whileMeasuring([&](ScanStatus &status) {
         const auto keepTitle = qScopeGuard([&] { BarGraph1->Title = title; BarGraph1->update(); });
-        found = findLargestFiles(m_engine, folder, GetActiveFilterString(), Listed, status);
+        found = findLargestFiles(m_engine, request, Listed, status);
     });
     if (!walked || found.cancelled)
         return;
-    const QStringList heading = {QFile::decodeName(QByteArray::fromStdString(folder)),
-                                 filterTitleLine(filterName, m_engine.measureOptions()),
-                                 QStringLiteral("The %1 largest of the files beneath this folder (%2)")
-                                     .arg(found.files.size())
-                                     .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
-    auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, folder, std::move(found.files),
-                                  found.total, bytesColumnTitle(m_engine.measureOptions()), this);
+    QStringList heading = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
+                           QStringLiteral("The %1 largest of the files beneath this folder (%2)")
+                               .arg(found.files.size())
+                               .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
+    addUnreadableLine(heading, found.unreadable);
+    auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, request.folder(), std::move(found.files),
+                                  found.total, bytesColumnTitle(request.options()), this);
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }

@@ -133,10 +133,10 @@ void TfrmDirweight::connectHandlers()
     };
     BarGraph1->OnResize = [] {};
 
-    // As in file managers; nothing acts while a scan has the tool bar disabled.
+    // As in file managers; nothing acts while a scan runs.
     auto whenIdle = [this](auto command) {
         return [this, command] {
-            if (ToolBar1->isEnabled())
+            if (!measuring())
                 run([this, command] { (this->*command)(); });
         };
     };
@@ -176,7 +176,7 @@ bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
     // The mouse's back button goes back wherever it is pressed in this window, a bar included.
     auto *widget = qobject_cast<QWidget *>(watched);
     if (static_cast<QMouseEvent *>(event)->button() == Qt::BackButton && widget && widget->window() == this) {
-        if (ToolBar1->isEnabled())
+        if (!measuring())
             run([this] { tbtnBackClick(); });
         return true;
     }

@@ -3,13 +3,12 @@
 #include "controls/Bar.h"
 #include "controls/BarGraph.h"
 #include "controls/FolderMap.h"
-#include "engine/SizeText.h"
+#include "engine/results/SizeText.h"
 #include "platform/LastFunctionName.h"
 
 #include <QCursor>
 #include <QFile>
 #include <QSplitter>
-#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 
@@ -41,9 +40,9 @@ QString tileHint(const MapTree &tree, std::uint32_t node, bool files)
 
 } // namespace
 
-void TfrmDirweight::keepForFolderMap(const ScanResult &result, const std::string &filter)
+void TfrmDirweight::keepForFolderMap(const ScanResult &result, const std::string &sizeKey)
 {
-    m_mapSizeKey = sizeKey(filter, m_engine.measureOptions());
+    m_mapSizeKey = sizeKey;
     m_mapSource = {m_shownFolder, result.total, {}, {}, result.cancelled};
     for (const ScanBar &bar : result.bars) {
         if (!bar.stringData.starts_with('*'))
@@ -101,7 +100,7 @@ void TfrmDirweight::FolderMap1Click(int node)
 {
     LastFunctionName = "FolderMap1Click";
     // The folder on show is where the map already is.
-    if (node <= 0 || !ToolBar1->isEnabled())
+    if (node <= 0 || measuring())
         return;
     openBarData(pathOf(FolderMap1->tree(), static_cast<std::uint32_t>(node)));
 }

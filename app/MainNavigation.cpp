@@ -77,8 +77,8 @@ void TfrmDirweight::BarGraph1BarMouseDown(TBar *sender)
 
 void TfrmDirweight::openBarData(const std::string &data)
 {
-    if (!data.empty() && data.front() == '*') {
-        FWorkingPath = data.substr(1);
+    if (const std::optional<std::string> folder = looseFilesFolder(data)) {
+        FWorkingPath = *folder;
         actExploreExecute();
         return;
     }

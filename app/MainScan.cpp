@@ -3,7 +3,7 @@
 #include "app/ScanMarks.h"
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
-#include "engine/Scan.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
@@ -63,15 +63,16 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
 {
     LastFunctionName = "RefreshForFolder";
     whileMeasuring([&](ScanStatus &status) {
-        if (!platform::isExistingFolder(Path.c_str())) {
-            if (!m_shownFolder.empty() && Path == m_shownFolder)
+        const MeasureRequest request(Path, {FilterName, Filter, {}}, m_engine.measureOptions());
+        if (!request.exists()) {
+            if (!m_shownFolder.empty() && request.folder() == m_shownFolder)
                 showFolderGone();
             return;
         }
         // Another folder shows from its top, where its path, total and largest bar are; the
         // folder on show measured again keeps the place the user scrolled to.
         QScrollBar *scroll = ScrollBox1->verticalScrollBar();
-        const bool again = Path == m_shownFolder;
+        const bool again = request.folder() == m_shownFolder;
         const int place = again ? scroll->value() : 0;
         scroll->setValue(place);
         try {
@@ -80,15 +81,15 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         } catch (...) {
             // Showing the folder in the tree is a courtesy; the scan goes on without it.
         }
-        ScanResult result = runScan(m_engine, Path, UseCache, Filter, FilterName, status);
+        ScanResult result = runScan(m_engine, request, UseCache, status);
         status.measuringEnds();
         sortBarsDescending(result.bars);
-        m_shownFolder = Path;
+        m_shownFolder = request.folder();
         m_shownTotal = result.total;
         // The status panel, and with it Cancel, stays up while the bars are made: for a folder
         // of many subfolders that takes a moment of its own.
         showScanResult(result);
-        keepForFolderMap(result, Filter);
+        keepForFolderMap(result, request.sizeKey());
         if (again) {
             // The bars just made are laid out now, so that the box can scroll back to the place.
             BarGraph1->CalculateLayout();
@@ -101,8 +102,10 @@ bool TfrmDirweight::whileMeasuring(const std::function<void(ScanStatus &)> &meas
 {
     // A walk asked for from inside a running one's event pump (the start-up timer, say) is
     // dropped: the running one holds the engine until it ends.
-    if (m_closed || m_engine.scanning())
+    if (m_closed || measuring())
         return false;
+    m_measuring = true;
+    const auto idleAgain = qScopeGuard([this] { m_measuring = false; });
     const IdleOnExit idle(*this);
     // Disabled with the focus in it, a control would hand the focus on along the tab chain, and
     // the graph, given it that way, would scroll to its first bar; it comes back at the end.
@@ -179,6 +182,11 @@ void TfrmDirweight::showFolderGone()
     } catch (...) {
         // As for any scan: the tree follows where it can.
     }
+}
+
+MeasureRequest TfrmDirweight::requestFor(const std::string &folder)
+{
+    return MeasureRequest(folder, {GetActiveFilterName(), GetActiveFilterString(), {}}, m_engine.measureOptions());
 }
 
 void TfrmDirweight::sbtnCancelClick()

@@ -1,7 +1,7 @@
 #include "cli/ReportOutput.h"
 
 #include "cli/TerminalText.h"
-#include "engine/Utf8.h"
+#include "engine/filters/Utf8.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -135,7 +135,7 @@ QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool
     for (const ScanBar &bar : result.bars) {
         if (blockBars)
             text += (blockBar(bar.value, maxValue, 30) + QStringLiteral("  ")).toStdString();
-        const bool folder = !bar.stringData.starts_with('*');
+        const bool folder = !looseFilesFolder(bar.stringData);
         text += folder ? escapedForTerminal(bar.sizeColumn.toStdString() + bar.stringData.substr(nameStart))
                        : escapedForTerminal(bar.label.toStdString());
         if (bar.leftOut)

@@ -1,11 +1,12 @@
 #include "cli/ReportOptions.h"
 #include "cli/ReportOutput.h"
 #include "cli/TerminalText.h"
-#include "engine/ActiveFilter.h"
-#include "engine/FilterFile.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
+#include "engine/filters/ActiveFilter.h"
+#include "engine/filters/FilterFile.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/LargestFilesScan.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 #include "platform/Paths.h"
 
@@ -117,10 +118,6 @@ int main(int argc, char **argv)
         complain(e.what());
         return 2;
     }
-    if (!platform::isExistingFolder(folder.c_str())) {
-        complain(options.folder + " is not a folder");
-        return 2;
-    }
     ActiveFilter filter;
     try {
         filter = chooseFilter(options);
@@ -129,6 +126,11 @@ int main(int argc, char **argv)
         return 2;
     } catch (const std::exception &e) {
         complain(e.what());
+        return 2;
+    }
+    const MeasureRequest request(folder, filter, options.measure);
+    if (!request.exists()) {
+        complain(options.folder + " is not a folder");
         return 2;
     }
 
@@ -144,11 +146,11 @@ int main(int argc, char **argv)
     // The scan, or with --largest the largest files, which come in their own order.
     auto measure = [&](ScanProgress &progress) {
         if (options.largest) {
-            const LargestFilesResult found = findLargestFiles(engine, folder, filter.patterns,
-                                                              static_cast<std::size_t>(*options.largest), progress);
-            return largestFilesAsScan(folder, filter.name, engine.measureOptions(), found);
+            const LargestFilesResult found = findLargestFiles(engine, request, static_cast<std::size_t>(*options.largest),
+                                                              progress);
+            return largestFilesAsScan(request, found);
         }
-        ScanResult scan = runScan(engine, folder, true, filter.patterns, filter.name, progress);
+        ScanResult scan = runScan(engine, request, true, progress);
         sortBarsDescending(scan.bars);
         return scan;
     };
@@ -163,7 +165,7 @@ int main(int argc, char **argv)
     if (engine.fellBackToOneThread())
         complain("no other thread could be started; measured on one");
 
-    const ReportHeader header{folder, filter.name, filter.patterns, options.measure, filter.nameBytes};
+    const ReportHeader header{request.folder(), filter.name, filter.patterns, options.measure, filter.nameBytes};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;

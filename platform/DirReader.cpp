@@ -444,14 +444,21 @@ std::uint64_t DirReader::openedCount()
     return g_openedCount.load(std::memory_order_relaxed);
 }
 
-std::int64_t apparentSize(const char *path)
+FileStat linkStatus(const char *path, int *error)
 {
     const int fd = openPath(path, O_PATH | O_NOFOLLOW | O_CLOEXEC);
     struct stat st;
     const bool known = fd >= 0 && fstat(fd, &st) == 0;
+    if (!known && error)
+        *error = failureOf(errno);
     if (fd >= 0)
         close(fd);
-    return known ? st.st_size : 0;
+    return known ? fileStat(st) : FileStat{};
+}
+
+std::int64_t apparentSize(const char *path)
+{
+    return linkStatus(path).size;
 }
 
 bool isExistingFolder(const char *path, int *error)

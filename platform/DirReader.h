@@ -130,6 +130,10 @@ private:
     FolderId m_id;
 };
 
+// The status of what path, of any length, names, links not followed; zeros when nothing is there
+// or it could not be read: then error, if given, receives the errno value (none when it vanished).
+FileStat linkStatus(const char *path, int *error = nullptr);
+
 // The apparent size of what path, of any length, names, links not followed; 0 if nothing.
 std::int64_t apparentSize(const char *path);
 

@@ -1,7 +1,7 @@
 #include "PumpWith.h"
 #include "Tree.h"
 #include "app/FolderMapTree.h"
-#include "engine/Scan.h"
+#include "engine/results/Scan.h"
 
 #include <QTest>
 

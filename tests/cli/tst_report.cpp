@@ -262,6 +262,16 @@ private slots:
         QCOMPARE(files[0].toObject().value("value").toInteger(), 9000);
         QCOMPARE(files[1].toObject().value("label").toString(), QStringLiteral("700.00 Bytes   \u00BB   b/deep/\x1b[2Jodd.txt"));
         QCOMPARE(files[2].toObject().value("data").toString(), QString::fromStdString(t.path("W/a/x.txt")));
+        QCOMPARE(o.value("files").toInteger(), 3);
+        // The measuring options hold at the top as below it, and the title names them.
+        const Run skipping = report({QStringLiteral("--largest"), QStringLiteral("9"), QStringLiteral("--skip"),
+                                     QStringLiteral("b;deep"), QStringLiteral("--patterns"), QStringLiteral("*.txt"), folder});
+        QCOMPARE(skipping.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(skipping.out),
+                 folder + QStringLiteral("\nFilter: *.txt \u00B7 skipping b;deep\nTotal Size: 1001.00 Bytes\n"
+                                         "500.00 Bytes   \u00BB   a/x.txt\n"
+                                         "500.00 Bytes   \u00BB   loose.txt\n"
+                                         "1.00 Bytes   \u00BB   c/small.txt\n"));
     }
 
     // No thread can be started besides the report's own: the same numbers, one line on stderr

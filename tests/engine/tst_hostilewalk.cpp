@@ -2,7 +2,7 @@
 #include "Patience.h"
 #include "PrivateMounts.h"
 #include "Tree.h"
-#include "engine/SizeEngine.h"
+#include "engine/measure/SizeEngine.h"
 #include "platform/DirReader.h"
 
 #include <QTest>
@@ -101,7 +101,8 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             t.folder("spare/d" + QByteArray::number(i));
         }
         std::once_flag swap;
-        const MatchingFileHook swapping = [&](std::string_view, const char *, std::int64_t, platform::ItemIds) {
+        const MatchingFileHook swapping = [&](std::string_view, const char *, const platform::FileStat &,
+                                                  platform::FolderId) {
             std::call_once(swap, [&] {
                 for (int i = 0; i < Links; ++i) {
                     const std::string link = t.path("A/S/l" + QByteArray::number(i));
@@ -111,7 +112,8 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             });
         };
         WalkObserver quiet;
-        const FolderMeasure measured = engine.measureFolders({t.path("A")}, false, "*", quiet, swapping).front();
+        const MeasureRequest request(t.path("A"), {QStringLiteral("All files"), "*", {}}, {});
+        const FolderMeasure measured = engine.measureFolders(request, {t.path("A")}, false, quiet, swapping).front();
         // Only a link counted before the swap adds anything beside the file: its one byte.
         why = QByteArray::number(measured.bytes);
         return measured.bytes >= 1000 && measured.bytes <= 1001 && measured.unreadable.count == 0 ? 0 : 1;
@@ -124,14 +126,16 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             makeWideTree(t, "A/v" + QByteArray::number(i), 3, 2, 1);
         }
         std::once_flag removal;
-        const MatchingFileHook removing = [&](std::string_view, const char *, std::int64_t, platform::ItemIds) {
+        const MatchingFileHook removing = [&](std::string_view, const char *, const platform::FileStat &,
+                                                  platform::FolderId) {
             std::call_once(removal, [&] {
                 for (int i = 0; i < 20; ++i)
                     std::filesystem::remove_all(t.path("A/v" + QByteArray::number(i)));
             });
         };
         WalkObserver quiet;
-        const FolderMeasure measured = engine.measureFolders({t.path("A")}, false, "*", quiet, removing).front();
+        const MeasureRequest request(t.path("A"), {QStringLiteral("All files"), "*", {}}, {});
+        const FolderMeasure measured = engine.measureFolders(request, {t.path("A")}, false, quiet, removing).front();
         why = QByteArray::number(measured.unreadable.count) + " unreadable, "
               + QByteArray::number(measured.bytes) + " bytes";
         return measured.unreadable.count == 0 && measured.bytes >= 3 * kept && measured.bytes <= 6 * kept ? 0 : 1;

@@ -1,11 +1,16 @@
+#include "FreshProcess.h"
 #include "Tree.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/LargestFiles.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/measure/LargestFiles.h"
+#include "engine/results/Scan.h"
 
 #include <QTest>
 
 #include <algorithm>
 #include <random>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -74,7 +79,7 @@ private slots:
         const std::vector<Offer> offers = manyOffers();
         std::vector<FileRow> all;
         for (const Offer &o : offers)
-            all.push_back({o.folder.substr(Top.size()) + o.name, o.bytes});
+            all.push_back({o.folder.substr(Top.size()) + o.name, o.bytes, {}});
         std::sort(all.begin(), all.end(), ranksBefore);
         all.resize(100);
 
@@ -127,11 +132,108 @@ private slots:
             SizeEngine engine;
             engine.setThreadCount(threads);
             ScanProgress quiet;
-            const LargestFilesResult found =
-                findLargestFiles(engine, t.path("W"), filter.toStdString(), static_cast<std::size_t>(n), quiet);
+            const MeasureRequest request(t.path("W"), {QStringLiteral("Filter"), filter.toStdString(), {}}, {});
+            const LargestFilesResult found = findLargestFiles(engine, request, static_cast<std::size_t>(n), quiet);
             QCOMPARE(described(found.files), expected);
             QCOMPARE(found.total, total);
             QVERIFY(!found.cancelled);
+        }
+    }
+
+    // A file whose size cannot be read (its folder may be listed but not searched) is counted as
+    // unreadable, as a scan counts it, and not listed as a file of 0 bytes.
+    void unreadableSizeIsNotListed_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("directlyIn");
+        for (const int threads : {1, 4}) {
+            QTest::addRow("beneath, %d threads", threads) << threads << false;
+            QTest::addRow("directly in, %d threads", threads) << threads << true;
+        }
+    }
+
+    void unreadableSizeIsNotListed()
+    {
+        RUN_IN_FRESH_PROCESS();
+        QFETCH(int, threads);
+        QFETCH(bool, directlyIn);
+        Tree t;
+        t.file("W/ok.bin", 100);
+        t.file("W/closed/n.bin", 70);
+        t.file("W/closed/m.bin", 30);
+        QCOMPARE(chmod(t.path("W/closed").c_str(), 0644), 0);
+        chmod(t.root().c_str(), 0755);
+        const std::string folder = t.path(directlyIn ? "W/closed" : "W");
+        const pid_t child = fork();
+        if (child == 0) {
+            if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0))
+                _exit(98);
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            ScanProgress quiet;
+            const MeasureRequest request(folder, {QStringLiteral("All files"), "*", {}}, {});
+            const LargestFilesResult found =
+                findLargestFiles(engine, request, 10, quiet, directlyIn ? Depth::DirectlyIn : Depth::Whole);
+            const std::int64_t listed = directlyIn ? 0 : 1;
+            if (found.files.size() != static_cast<std::size_t>(listed) || (listed && found.files[0].path != "ok.bin"))
+                _exit(1);
+            if (found.unreadable.count != 2 || found.total != listed * 100)
+                _exit(2);
+            // As the scan counts them.
+            const ScanResult scan = runScan(engine, request, false, quiet);
+            _exit(scan.unreadable.count == 2 && scan.total == found.total ? 0 : 3);
+        }
+        int status = 0;
+        waitpid(child, &status, 0);
+        chmod(t.path("W/closed").c_str(), 0755);
+        QVERIFY(WIFEXITED(status));
+        QCOMPARE(WEXITSTATUS(status), 0);
+    }
+
+    // Each listed file says which file it is and which folder holds it under the name listed, so
+    // that moving it to the trash finds that one; a file with several names, listed once, names
+    // the folder of the name it is listed under.
+    void rowsNameTheirFileAndFolder_data()
+    {
+        QTest::addColumn<bool>("linksOnce");
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList once = {"a/n.bin=300", "b/other.bin=200", "loose.bin=100"};
+        const QStringList each = {"a/n.bin=300", "b/n.bin=300", "b/other.bin=200", "loose.bin=100"};
+        for (const int threads : {1, 4}) {
+            QTest::addRow("each name, %d threads", threads) << false << threads << each;
+            QTest::addRow("hard links once, %d threads", threads) << true << threads << once;
+        }
+    }
+
+    void rowsNameTheirFileAndFolder()
+    {
+        QFETCH(bool, linksOnce);
+        QFETCH(int, threads);
+        QFETCH(QStringList, expected);
+        Tree t;
+        t.file("W/loose.bin", 100);
+        t.file("W/a/n.bin", 300);
+        t.file("W/b/other.bin", 200);
+        QCOMPARE(link(t.path("W/a/n.bin").c_str(), t.path("W/b/n.bin").c_str()), 0);
+        MeasureOptions options;
+        options.linksOnce = linksOnce;
+        SizeEngine engine;
+        engine.setThreadCount(threads);
+        ScanProgress quiet;
+        const MeasureRequest request(t.path("W"), {QStringLiteral("All files"), "*", {}}, options);
+        for (const Depth depth : {Depth::Whole, Depth::DirectlyIn}) {
+            const LargestFilesResult found = findLargestFiles(engine, request, 10, quiet, depth);
+            QCOMPARE(described(found.files), depth == Depth::Whole ? expected : QStringList{"loose.bin=100"});
+            for (const FileRow &row : found.files) {
+                const std::string path = t.path("W/" + QByteArray::fromStdString(row.path));
+                struct stat file = {};
+                struct stat folder = {};
+                QCOMPARE(lstat(path.c_str(), &file), 0);
+                QCOMPARE(lstat(path.substr(0, path.rfind('/')).c_str(), &folder), 0);
+                QVERIFY2(row.ids.item == (platform::FolderId{file.st_dev, file.st_ino}), row.path.c_str());
+                QVERIFY2(row.ids.folder == (platform::FolderId{folder.st_dev, folder.st_ino}), row.path.c_str());
+            }
         }
     }
 };

@@ -1,8 +1,10 @@
 #include "Tree.h"
-#include "engine/MeasureOptions.h"
-#include "engine/MeasurePolicy.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/request/MeasureOptions.h"
+#include "engine/request/MeasurePolicy.h"
+#include "engine/results/LargestFilesScan.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 
 #include <QTest>
@@ -84,6 +86,49 @@ private slots:
         QCOMPARE(options.isDefault(), key.isEmpty());
     }
 
+    // Every title and list heading names the filter and the options from one function, and a
+    // list's byte column says what it counts.
+    void titlesNameTheOptions_data()
+    {
+        QTest::addColumn<MeasureOptions>("options");
+        QTest::addColumn<QString>("filterLine");
+        QTest::addColumn<QString>("bytesTitle");
+        QTest::newRow("defaults") << options(false, "", false, false) << "Filter: Text" << "Bytes";
+        QTest::newRow("one file system") << options(true, "", false, false) << "Filter: Text \u00B7 one file system"
+                                         << "Bytes";
+        QTest::newRow("skip") << options(false, " .git ;", false, false) << "Filter: Text \u00B7 skipping .git"
+                              << "Bytes";
+        QTest::newRow("disk usage") << options(false, "", true, false) << "Filter: Text \u00B7 disk usage"
+                                    << "Bytes on disk";
+        QTest::newRow("all four") << options(true, "S", true, true)
+                                  << "Filter: Text \u00B7 one file system \u00B7 skipping S \u00B7 disk usage \u00B7 "
+                                     "hard links once"
+                                  << "Bytes on disk";
+    }
+
+    void titlesNameTheOptions()
+    {
+        QFETCH(MeasureOptions, options);
+        QFETCH(QString, filterLine);
+        QFETCH(QString, bytesTitle);
+        Tree t;
+        t.file("A/S/s.txt", 10);
+        t.file("A/R/r.txt", 7);
+        t.file("A/loose.txt", 1);
+        const MeasureRequest request(t.path("A"), {QStringLiteral("Text"), "*.txt", {}}, options);
+        QCOMPARE(filterTitleLine(request), filterLine);
+        QCOMPARE(bytesColumnTitle(request.options()), bytesTitle);
+        SizeEngine engine;
+        ScanProgress quiet;
+        QCOMPARE(runScan(engine, request, true, quiet).title.value(1), filterLine);
+        const LargestFilesResult found = findLargestFiles(engine, request, 2, quiet);
+        const ScanResult listed = largestFilesAsScan(request, found);
+        QCOMPARE(listed.title.value(1), filterLine);
+        // The list says how many files it lists.
+        QCOMPARE(listed.fileCount, std::int64_t(found.files.size()));
+        QCOMPARE(listed.fileCount, std::int64_t(2));
+    }
+
     // A total is keyed by the filter string alone at the defaults, and by a key no filter string
     // can spell otherwise; option sets that measure alike share it.
     void sizeKeysKeepSettingsApart()
@@ -122,16 +167,30 @@ private slots:
         QFETCH(QString, patterns);
         QFETCH(QString, name);
         QFETCH(bool, skipped);
-        const MeasurePolicy policy(options(false, patterns.toUtf8().constData(), false, false));
-        QCOMPARE(policy.skipsFolder(name.toUtf8().constData()), skipped);
+        // On one file system too: the name decides before the device is looked at, so a skipped
+        // folder is never opened.
+        const MeasurePolicy policy(options(true, patterns.toUtf8().constData(), false, false));
+        bool deviceAsked = false;
+        const char *leftOut = policy.leftOut(name.toUtf8().constData(), 1, [&] {
+            deviceAsked = true;
+            return dev_t(1);
+        });
+        QCOMPARE(leftOut ? QString::fromLatin1(leftOut) : QString(), skipped ? QStringLiteral("skipped") : QString());
+        QCOMPARE(deviceAsked, !skipped);
     }
 
     void devicesEntered()
     {
-        QVERIFY(MeasurePolicy({}).entersDevice(1, 2));
+        bool deviceAsked = false;
+        const auto other = [&] {
+            deviceAsked = true;
+            return dev_t(2);
+        };
+        QCOMPARE(MeasurePolicy({}).leftOut("a", 1, other), nullptr);
+        QVERIFY(!deviceAsked);
         const MeasurePolicy oneFileSystem(options(true, "", false, false));
-        QVERIFY(oneFileSystem.entersDevice(1, 1));
-        QVERIFY(!oneFileSystem.entersDevice(1, 2));
+        QCOMPARE(oneFileSystem.leftOut("a", 1, [] { return dev_t(1); }), nullptr);
+        QCOMPARE(QString::fromLatin1(oneFileSystem.leftOut("a", 1, other)), QStringLiteral("other file system"));
     }
 
     void bytesOfAFile_data()

@@ -1,16 +1,19 @@
 #include "FreshProcess.h"
 #include "PrivateMounts.h"
-#include "engine/Matcher.h"
-#include "engine/MeasureOptions.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
+#include "engine/filters/Matcher.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/request/MeasureOptions.h"
+#include "engine/results/Scan.h"
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <algorithm>
 #include <cstdio>
 #include <fcntl.h>
+#include <map>
 #include <set>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -41,7 +44,7 @@ bool writeSparse(const std::string &path, off_t size)
 
 // The fixture beneath root, except what lies on the file systems mounted at root/mnt and
 // root/a/vol: top.bin, .git/HEAD, a/data.bin, a/sparse.bin (mostly a hole), a/.git/objects/obj,
-// a/linked with two more names b/linked and b/deep/linked, b/small.txt.
+// a/linked with three more names b/linked, b/again and b/deep/linked, b/small.txt.
 bool makeFixture(const std::string &root)
 {
     for (const char *folder : {"/.git", "/a", "/a/.git", "/a/.git/objects", "/a/vol", "/b", "/b/deep", "/mnt"}) {
@@ -52,6 +55,7 @@ bool makeFixture(const std::string &root)
            && writeData(root + "/a/data.bin", 10000) && writeSparse(root + "/a/sparse.bin", 1 << 20)
            && writeData(root + "/a/.git/objects/obj", 5000) && writeData(root + "/a/linked", 20000)
            && link((root + "/a/linked").c_str(), (root + "/b/linked").c_str()) == 0
+           && link((root + "/a/linked").c_str(), (root + "/b/again").c_str()) == 0
            && link((root + "/a/linked").c_str(), (root + "/b/deep/linked").c_str()) == 0
            && writeData(root + "/b/small.txt", 300);
 }
@@ -156,6 +160,34 @@ QStringList expected(const std::string &root, const QStringList &folders, const 
     return lines;
 }
 
+// A list of files as lines in its order, "path=bytes", then its total.
+QStringList listed(const LargestFilesResult &found)
+{
+    QStringList lines;
+    for (const FileRow &file : found.files)
+        lines << QStringLiteral("%1=%2").arg(QString::fromStdString(file.path)).arg(file.bytes);
+    return lines << QStringLiteral("total=%1").arg(found.total);
+}
+
+// What find says a list of the files beneath root shows (with directlyIn, of the files lying
+// directly in it): largest first, equal sizes by path; with hard links once, a file with several
+// names once, under the name that comes first.
+QStringList expectedList(const std::string &root, const MeasureOptions &options, bool directlyIn)
+{
+    std::vector<Found> files = findFiles(root, options);
+    std::erase_if(files, [&](const Found &f) { return directlyIn && f.path.find('/') != std::string::npos; });
+    std::sort(files.begin(), files.end(), [](const Found &a, const Found &b) {
+        return a.bytes != b.bytes ? a.bytes > b.bytes : a.path < b.path;
+    });
+    std::set<std::string> seen;
+    QStringList lines;
+    for (const Found &f : files) {
+        if (!options.linksOnce || f.links == 1 || seen.insert(f.inode).second)
+            lines << QStringLiteral("%1=%2").arg(QString::fromStdString(f.path)).arg(f.bytes);
+    }
+    return lines << QStringLiteral("total=%1").arg(expectedBytes(files, directlyIn ? "/" : "", options));
+}
+
 void writeLines(const QString &path, const QStringList &lines)
 {
     QFile file(path);
@@ -220,6 +252,22 @@ private:
         QCOMPARE(status, 0);
     }
 
+    // Runs measure in the fixture, which returns what the engine says and what find says, and
+    // compares the two.
+    void sameAsFind(const std::function<std::pair<QStringList, QStringList>(const std::string &)> &measure)
+    {
+        QTemporaryDir dir;
+        const QString out = dir.filePath(QStringLiteral("measured"));
+        const QString oracle = dir.filePath(QStringLiteral("expected"));
+        inFixture(dir, [&](const std::string &root) {
+            const auto [got, want] = measure(root);
+            writeLines(out, got);
+            writeLines(oracle, want);
+            return 0;
+        });
+        QCOMPARE(readLines(out), readLines(oracle));
+    }
+
 private slots:
     void optionsMeasureAsFindCounts_data()
     {
@@ -238,19 +286,45 @@ private slots:
         QFETCH(MeasureOptions, options);
         QFETCH(Marks, marks);
         QFETCH(int, threads);
-        QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("measured"));
-        const QString oracle = dir.filePath(QStringLiteral("expected"));
-        inFixture(dir, [&](const std::string &root) {
+        sameAsFind([&](const std::string &root) {
             SizeEngine engine;
             engine.setThreadCount(threads);
             engine.setMeasureOptions(options);
             ScanProgress quiet;
-            writeLines(out, measured(runScan(engine, root, true, "*", QStringLiteral("All files"), quiet)));
-            writeLines(oracle, expected(root, rootFolders, options, marks));
-            return 0;
+            return std::pair(measured(runScan(engine, root, true, "*", QStringLiteral("All files"), quiet)),
+                             expected(root, rootFolders, options, marks));
         });
-        QCOMPARE(readLines(out), readLines(oracle));
+    }
+
+    // Largest Files (and the report's --largest) and Show Files list what find lists under each
+    // option set, and count the total a scan counts.
+    void listsAsFindLists_data() { optionsMeasureAsFindCounts_data(); }
+
+    void listsAsFindLists()
+    {
+        RUN_IN_FRESH_PROCESS();
+        QFETCH(MeasureOptions, options);
+        QFETCH(int, threads);
+        sameAsFind([&](const std::string &root) {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            ScanProgress quiet;
+            QStringList got;
+            QStringList want;
+            const MeasureRequest whole(root, {QStringLiteral("All files"), "*", {}}, options);
+            got << QStringLiteral("largest:") << listed(findLargestFiles(engine, whole, 1000, quiet));
+            want << QStringLiteral("largest:") << expectedList(root, options, false);
+            // The scan's total is the list's.
+            got << QStringLiteral("scan total=%1").arg(runScan(engine, whole, true, quiet).total);
+            want << QStringLiteral("scan total=%1").arg(expectedBytes(findFiles(root, options), "", options));
+            for (const std::string &folder : {root, root + "/b"}) {
+                const MeasureRequest request(folder, {QStringLiteral("All files"), "*", {}}, options);
+                got << QStringLiteral("directly in:")
+                    << listed(findLargestFiles(engine, request, SIZE_MAX, quiet, Depth::DirectlyIn));
+                want << QStringLiteral("directly in:") << expectedList(folder, options, true);
+            }
+            return std::pair(got, want);
+        });
     }
 
     // One engine measures under every option set in turn, then again from its cache: each
@@ -258,10 +332,7 @@ private slots:
     void cacheKeepsTheSettingsApart()
     {
         RUN_IN_FRESH_PROCESS();
-        QTemporaryDir dir;
-        const QString out = dir.filePath(QStringLiteral("measured"));
-        const QString oracle = dir.filePath(QStringLiteral("expected"));
-        inFixture(dir, [&](const std::string &root) {
+        sameAsFind([&](const std::string &root) {
             SizeEngine engine;
             QStringList got;
             QStringList want;
@@ -281,11 +352,8 @@ private slots:
                         want << name + line;
                 }
             }
-            writeLines(out, got);
-            writeLines(oracle, want);
-            return 0;
+            return std::pair(got, want);
         });
-        QCOMPARE(readLines(out), readLines(oracle));
     }
 };
 

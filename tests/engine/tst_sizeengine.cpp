@@ -3,8 +3,8 @@
 #include "PrivateMounts.h"
 #include "PumpWith.h"
 #include "Tree.h"
-#include "engine/SizeEngine.h"
-#include "engine/Scan.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 
 #include <QTest>
@@ -785,6 +785,77 @@ private slots:
         // Measured as the top of a walk, as the scan measures each subfolder it listed.
         QCOMPARE(engine.GetDirweight(s, true, "*"), target.size());
         QCOMPARE(engine.GetDirweight(s, true, "*.bin"), 0);
+    }
+
+    // A filter of 400 patterns costs the cache what "*" costs, but for one copy of its text:
+    // every folder's total refers to the key the cache keeps once.
+    void longPatternsAreKeptOnce_data() { threadRows(); }
+
+    void longPatternsAreKeptOnce()
+    {
+        QFETCH(int, threads);
+        Tree t;
+        for (int i = 0; i < 2000; ++i)
+            t.file("A/s" + QByteArray::number(i % 20) + "/d" + QByteArray::number(i) + "/f.e7", 10);
+        std::string patterns;
+        for (int i = 0; i < 400; ++i)
+            patterns += (i ? ";*.e" : "*.e") + std::to_string(i);
+        auto held = [&](const std::string &filter, const MeasureOptions &options) {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            engine.setMeasureOptions(options);
+            ScanProgress quiet;
+            [&] { QCOMPARE(runScan(engine, t.path("A"), true, filter, QString(), quiet).total, 20000); }();
+            return engine.folderCache().bytesHeld();
+        };
+        for (const MeasureOptions &options : {MeasureOptions{}, MeasureOptions{true, ".git", false, false}}) {
+            const std::size_t plain = held("*", options);
+            const std::size_t patterned = held(patterns, options);
+            const std::size_t keyBytes = sizeKey(patterns, options).size();
+            // The key in the cache's set of keys and in its record of where walks began.
+            QVERIFY2(patterned < plain + 3 * keyBytes, (std::to_string(patterned) + " against " + std::to_string(plain)).c_str());
+        }
+    }
+
+    // Hard links once: two names of one file in two subfolders, its size past half the largest
+    // total. Their sum would stop at the largest value; the folder's total is the file's size.
+    void linksOnceTotalNearTheLargest_data() { threadRows(); }
+
+    void linksOnceTotalNearTheLargest()
+    {
+        RUN_IN_FRESH_PROCESS();
+        QFETCH(int, threads);
+        Tree t;
+        t.folder("T");
+        const std::string top = t.path("T");
+        constexpr std::int64_t Size = (std::int64_t(1) << 62) + 12345;
+        const int failed = inPrivateMounts([&] {
+            if (mount("tmpfs", top.c_str(), "tmpfs", 0, nullptr) != 0)
+                return 77;
+            for (const char *folder : {"/A", "/A/b", "/A/c"})
+                mkdir((top + folder).c_str(), 0755);
+            const int fd = open((top + "/A/b/big").c_str(), O_WRONLY | O_CREAT, 0644);
+            if (fd < 0 || ftruncate(fd, Size) != 0)
+                return 77;
+            close(fd);
+            if (link((top + "/A/b/big").c_str(), (top + "/A/c/big").c_str()) != 0)
+                return 77;
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            engine.setMeasureOptions({false, "", false, true});
+            if (engine.GetDirweight(top + "/A", false, "*") != Size)
+                return 1;
+            ScanProgress quiet;
+            const ScanResult result = runScan(engine, top + "/A", false, "*", QStringLiteral("All files"), quiet);
+            if (result.total != Size || result.bars.size() != 2)
+                return 2;
+            return result.bars[0].bytes == Size && result.bars[1].bytes == Size ? 0 : 3;
+        });
+        if (failed < 0)
+            QSKIP("no mount namespace here");
+        if (failed == 77)
+            QSKIP("no tmpfs with files this large here");
+        QCOMPARE(failed, 0);
     }
 
     // Two files of the largest size a file can have: no sum may wrap to a negative number.
