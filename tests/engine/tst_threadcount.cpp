@@ -1,4 +1,4 @@
-#include "engine/ThreadCount.h"
+#include "engine/walk/ThreadCount.h"
 #include "platform/CoreCount.h"
 
 #include <sched.h>
