@@ -1,6 +1,3 @@
-// Before Qt: its emit macro breaks the thread library's headers.
-#include <tbb/enumerable_thread_specific.h>
-
 #include "engine/measure/FindLargestFiles.h"
 
 #include "engine/measure/LargestFiles.h"
@@ -12,12 +9,15 @@ LargestFilesResult findLargestFiles(SizeEngine &engine, const MeasureRequest &re
 {
     LastFunctionName = "findLargestFiles";
     const std::size_t baseLength = request.key().size();
-    tbb::enumerable_thread_specific<LargestFiles> heaps(n, baseLength);
+    // One heap per walking thread, each written by its thread alone.
+    std::vector<LargestFiles> heaps;
+    for (int worker = 0; worker < engine.threadCount(); ++worker)
+        heaps.emplace_back(n, baseLength);
     const MeasurePolicy &policy = request.policy();
-    const MatchingFileHook offer = [&](std::string_view folder, const char *name, const platform::FileStat &file,
-                                       platform::FolderId folderId) {
+    const MatchingFileHook offer = [&](std::size_t worker, std::string_view folder, const char *name,
+                                       const platform::FileStat &file, platform::FolderId folderId) {
         const bool once = policy.linksOnce() && file.links > 1;
-        heaps.local().offer(folder, name, policy.sizeOf(file), {folderId, file.id}, once);
+        heaps[worker].offer(folder, name, policy.sizeOf(file), {folderId, file.id}, once);
     };
     const Beneath beneath = measureBeneath(engine, request, false, progress, offer, depth);
     LargestFiles all(n, 0);

@@ -105,7 +105,7 @@ std::int64_t SizeEngine::GetTotalFileSize(const MeasureRequest &request, std::in
                 record.add(base + entry.name, error);
             ++fileCount;
             if (matchingFile && !error)
-                matchingFile(base, entry.name, file, dir.id());
+                matchingFile(0, base, entry.name, file, dir.id());
         }
     }
     if (dir.error())
@@ -188,7 +188,8 @@ void SizeEngine::keep(Walker &walker, const MeasurePolicy &policy, const std::ve
 // once, as the walked folder keeps it.
 FolderCache::Node SizeEngine::cacheNodeOf(const WalkedFolder &folder)
 {
-    std::vector<const WalkedFolder *> missing;
+    std::vector<const WalkedFolder *> &missing = m_missing;
+    missing.clear();
     const WalkedFolder *known = &folder;
     for (; known && known->cached == FolderCache::None; known = known->parent)
         missing.push_back(known);

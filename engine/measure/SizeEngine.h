@@ -42,13 +42,13 @@ public:
     // ids, when given, receives which folder was listed and which each subfolder was.
     std::vector<std::string> GetFolders(const MeasureRequest &request, WalkObserver &observer,
                                         ListedIds *ids = nullptr);
-    // The matching files lying directly in
-    // the request's folder, what could not be read of them going into unreadable.
+    // The matching files lying directly in the request's folder, what could not be read of them
+    // going into unreadable; matchingFile hears of them as worker 0.
     std::int64_t GetTotalFileSize(const MeasureRequest &request, std::int64_t &fileCount, Unreadable &unreadable,
                                   WalkObserver &observer, const MatchingFileHook &matchingFile = {});
     // Measures each folder (the request's or ones beneath it, as the request's policy decides
     // about their subfolders) on the engine's threads, stopping at a cancel. matchingFile, when
-    // given, is told of every matching file that the walk counts.
+    // given, is told of every matching file that the walk counts, by workers below threadCount().
     std::vector<FolderMeasure> measureFolders(const MeasureRequest &request, const std::vector<std::string> &folders,
                                               bool useCache, WalkObserver &observer,
                                               const MatchingFileHook &matchingFile = {});
@@ -121,4 +121,5 @@ private:
     bool m_fellBackToOne = false;
     bool m_scanning = false;
     MeasureOptions m_options;
+    std::vector<const WalkedFolder *> m_missing; // cacheNodeOf()'s, kept to spare an allocation per folder
 };

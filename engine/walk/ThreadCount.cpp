@@ -1,6 +1,6 @@
 #include "engine/walk/ThreadCount.h"
 
-#include <tbb/info.h>
+#include "platform/CoreCount.h"
 
 #include <algorithm>
 #include <charconv>
@@ -30,8 +30,7 @@ constexpr int Enough = 16;
 
 int defaultThreadCount()
 {
-    // The cores this process may run on (its affinity mask and CPU quota).
-    const int cores = tbb::info::default_concurrency();
+    const int cores = platform::usableCores();
     if (cores <= 1)
         return 1;
     return std::max(cores, std::min(PerCore * cores, Enough));

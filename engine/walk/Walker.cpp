@@ -126,7 +126,10 @@ struct Walker::Segment {
 // One thread's walks, step by named step. Its lock guards what other threads see of its stack.
 class Walker::Thread {
 public:
-    Thread(Walker &walker, std::size_t slot, WalkObserver *pumped) : w(walker), m_slot(slot), m_pumped(pumped) {}
+    Thread(Walker &walker, std::size_t slot, std::size_t worker, WalkObserver *pumped)
+        : w(walker), m_slot(slot), m_worker(worker), m_pumped(pumped)
+    {
+    }
 
     // Walks until every top is measured: tops not yet taken, then subfolders taken from others.
     void work();
@@ -168,6 +171,7 @@ private:
 
     Walker &w; // whose walk this is
     std::size_t m_slot;
+    std::size_t m_worker; // its number among the threads of this walk, as the file hook hears it
     WalkObserver *m_pumped; // pumped per entry, when the asking thread walks
     std::mutex m_lock;
     std::vector<std::unique_ptr<Segment>> m_segments;
@@ -187,11 +191,6 @@ Walker::Walker(const FolderCache &cache, const MeasureRequest &request, std::str
 }
 
 Walker::~Walker() = default;
-
-bool Walker::stopped() const
-{
-    return m_cancel.load(std::memory_order_relaxed) || m_failed.load(std::memory_order_relaxed);
-}
 
 // Keeps the first failure with the name its thread recorded last, and stops every thread.
 void Walker::fail()
@@ -230,7 +229,7 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
     if (threads > 1)
         walkOnThreads(threads, observer);
     if (threads <= 1 || m_fellBackToOne) {
-        m_threads.push_back(std::make_unique<Thread>(*this, m_threads.size(), &observer));
+        m_threads.push_back(std::make_unique<Thread>(*this, m_threads.size(), 0, &observer));
         Thread &alone = *m_threads.back();
         for (std::size_t i = 0; i < folders.size() && !stopped(); ++i) {
             observer.measuringSubfolder(i, folders[i]);
@@ -268,7 +267,7 @@ void Walker::walkOnThreads(int threads, WalkObserver &observer)
     const std::vector<std::string> &folders = *m_tops;
     const std::size_t first = m_threads.size();
     for (int i = 0; i < threads; ++i)
-        m_threads.push_back(std::make_unique<Thread>(*this, first + i, nullptr));
+        m_threads.push_back(std::make_unique<Thread>(*this, first + i, i, nullptr));
     // The first folder is told before the threads start, so that it is told however fast they are.
     if (!folders.empty())
         observer.measuringSubfolder(0, folders.front());
@@ -411,7 +410,7 @@ void Walker::Thread::start(std::size_t top)
             if (error)
                 result.unreadable.add(link, error);
             else if (w.m_matchingFile)
-                (*w.m_matchingFile)(std::string_view(link).substr(0, name), link.c_str() + name, file, {});
+                (*w.m_matchingFile)(m_worker, std::string_view(link).substr(0, name), link.c_str() + name, file, {});
         }
         return done();
     }
@@ -530,7 +529,7 @@ void Walker::Thread::countFile(Segment &segment, Frame &frame, const platform::D
     frame.measure.bytes = addBytes(frame.measure.bytes, size);
     m_bytes += static_cast<std::uint64_t>(size);
     if (w.m_matchingFile && !error)
-        (*w.m_matchingFile)(segment.path, entry.name, stat, frame.dir->id());
+        (*w.m_matchingFile)(m_worker, segment.path, entry.name, stat, frame.dir->id());
 }
 
 // Takes the next subfolder of frame for this thread to enter, into m_name.

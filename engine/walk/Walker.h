@@ -63,11 +63,13 @@ struct WalkCounters {
 };
 
 // Told of each matching file a walk counts, on the thread that walks it, so it may run on several
-// threads at once: folder is the path of the file's folder ending in "/", name is valid during
-// the call only; folderId is the folder's as the walk found it. A file whose status could not be
-// read is not told of: it counts as unreadable.
-using MatchingFileHook = std::function<void(std::string_view folder, const char *name, const platform::FileStat &file,
-                                            platform::FolderId folderId)>;
+// threads at once: worker is that thread's number in the walk, from 0 and below the threads the
+// walk was asked for (0 when the asking thread walks), so a hook may keep one slot per worker;
+// folder is the path of the file's folder ending in "/", name is valid during the call only;
+// folderId is the folder's as the walk found it. A file whose status could not be read is not
+// told of: it counts as unreadable.
+using MatchingFileHook = std::function<void(std::size_t worker, std::string_view folder, const char *name,
+                                            const platform::FileStat &file, platform::FolderId folderId)>;
 
 // An observer that does nothing with what it is told.
 class WalkObserver;
@@ -119,7 +121,10 @@ private:
     struct Segment;
     class Thread;
 
-    bool stopped() const;
+    bool stopped() const
+    {
+        return m_cancel.load(std::memory_order_relaxed) || m_failed.load(std::memory_order_relaxed);
+    }
     void fail();
     void walkOnThreads(int threads, WalkObserver &observer);
     // Wakes the threads that wait for work or for subfolders they gave away.

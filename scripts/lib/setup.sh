@@ -5,8 +5,7 @@ DIRWEIGHT_ROOT="$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)"
 
 # Debian packages by purpose. Building and running the programs needs the first list only (the
 # fonts give the window its Arial look); scripts/test, scripts/package and the rest ask for more.
-DIRWEIGHT_PACKAGES_RUN=(cmake make g++ gzip qt6-base-dev qt6-base-dev-tools libtbb-dev libgl-dev libvulkan-dev
-                        fonts-liberation2)
+DIRWEIGHT_PACKAGES_RUN=(cmake make g++ gzip qt6-base-dev qt6-base-dev-tools libgl-dev libvulkan-dev fonts-liberation2)
 # A virtual X server and what drives it: the end-to-end test and scripts/screenshot (qt6ct gives
 # them the dark theme).
 DIRWEIGHT_PACKAGES_X=(libx11-dev xvfb xauth x11-utils xdotool imagemagick qt6ct)

@@ -101,7 +101,7 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             t.folder("spare/d" + QByteArray::number(i));
         }
         std::once_flag swap;
-        const MatchingFileHook swapping = [&](std::string_view, const char *, const platform::FileStat &,
+        const MatchingFileHook swapping = [&](std::size_t, std::string_view, const char *, const platform::FileStat &,
                                                   platform::FolderId) {
             std::call_once(swap, [&] {
                 for (int i = 0; i < Links; ++i) {
@@ -126,7 +126,7 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             makeWideTree(t, "A/v" + QByteArray::number(i), 3, 2, 1);
         }
         std::once_flag removal;
-        const MatchingFileHook removing = [&](std::string_view, const char *, const platform::FileStat &,
+        const MatchingFileHook removing = [&](std::size_t, std::string_view, const char *, const platform::FileStat &,
                                                   platform::FolderId) {
             std::call_once(removal, [&] {
                 for (int i = 0; i < 20; ++i)
