@@ -2,6 +2,7 @@
 #include "cli/ReportOutput.h"
 #include "cli/TerminalText.h"
 #include "engine/ActiveFilter.h"
+#include "engine/ExportWalk.h"
 #include "engine/FilterFile.h"
 #include "engine/FindLargestFiles.h"
 #include "engine/Scan.h"
@@ -17,6 +18,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -24,10 +26,20 @@
 namespace {
 
 SizeEngine *g_engine = nullptr;
+std::atomic<bool> g_interrupted{false};
 
 extern "C" void cancelOnInterrupt(int)
 {
-    g_engine->requestCancel();
+    g_interrupted.store(true, std::memory_order_relaxed);
+    if (g_engine)
+        g_engine->requestCancel();
+}
+
+void cancelOnCtrlC()
+{
+    struct sigaction action = {};
+    action.sa_handler = cancelOnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
 }
 
 // A --filter that names no saved filter. The message keeps the names' bytes, NUL included, which
@@ -81,6 +93,31 @@ bool writeOut(const char *data, std::size_t size)
     return false;
 }
 
+int exportTo(const std::string &file, const std::string &folder, const MeasureOptions &options)
+{
+    cancelOnCtrlC();
+    ExportResult result;
+    try {
+        FileOutput output(file);
+        result = exportScan(folder, options, output, {"dirweight-report", DIRWEIGHT_VERSION, std::time(nullptr)},
+                            g_interrupted);
+    } catch (const std::exception &e) {
+        complain(e.what());
+        return 1;
+    }
+    if (!result.exists) {
+        complain(folder + " is not a folder");
+        return 2;
+    }
+    if (result.cancelled) {
+        complain("cancelled: the export is incomplete");
+        return 130;
+    }
+    for (const std::string &line : unreadableComplaints(result.unreadable))
+        complain(line);
+    return result.unreadable.count > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -117,6 +154,8 @@ int main(int argc, char **argv)
         complain(e.what());
         return 2;
     }
+    if (options.exportTo)
+        return exportTo(*options.exportTo, folder, options.measure);
     ActiveFilter filter;
     try {
         filter = chooseFilter(options);
@@ -138,9 +177,7 @@ int main(int argc, char **argv)
         engine.setThreadCount(*options.jobs);
     engine.setMeasureOptions(options.measure);
     g_engine = &engine;
-    struct sigaction action = {};
-    action.sa_handler = cancelOnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
+    cancelOnCtrlC();
 
     // The scan, or with --largest the largest files, which come in their own order.
     auto measure = [&](ScanProgress &progress) {

@@ -3,6 +3,7 @@
 #include "engine/ByteSum.h"
 #include "engine/FolderCache.h"
 #include "engine/MeasureRequest.h"
+#include "engine/TreeRecorder.h"
 #include "engine/WalkObserver.h"
 #include "engine/WorkerThreads.h"
 #include "platform/DirReader.h"
@@ -470,8 +471,14 @@ void Walker::Thread::list(Segment &segment, Frame &frame)
 {
     if (!frame.dir->holdsDescriptor() && !reopen(segment, frame)) {
         frame.listed = true;
+        if (w.m_recorder) {
+            w.m_recorder->listing(*frame.folder, *frame.dir);
+            w.m_recorder->listed(*frame.dir);
+        }
         return;
     }
+    if (w.m_recorder)
+        w.m_recorder->listing(*frame.folder, *frame.dir);
     m_listed.clear();
     platform::DirEntry &entry = m_entry;
     while (frame.dir->next(entry)) {
@@ -479,13 +486,22 @@ void Walker::Thread::list(Segment &segment, Frame &frame)
             m_pumped->pump();
         if (w.stopped())
             return;
-        if (!entry.isDirectory)
+        if (!entry.isDirectory) {
             countFile(segment, frame, entry);
-        else if (!w.m_policy.leftOut(entry.name, segment.home, [&] { return frame.dir->idOf(entry).device; }))
+            continue;
+        }
+        dev_t device = 0;
+        const char *why =
+            w.m_policy.leftOut(entry.name, segment.home, [&] { return device = frame.dir->idOf(entry).device; });
+        if (!why)
             m_listed.append(entry.name, std::strlen(entry.name) + 1);
+        else if (w.m_recorder)
+            w.m_recorder->leftOut(entry.name, why, device);
     }
     if (frame.dir->error())
         frame.measure.unreadable.add(shownPath(segment.path), frame.dir->error());
+    if (w.m_recorder)
+        w.m_recorder->listed(*frame.dir);
     bool more = false;
     {
         const std::lock_guard lock(m_lock);
@@ -527,6 +543,9 @@ void Walker::Thread::countFile(Segment &segment, Frame &frame, const platform::D
     const std::int64_t size = w.m_policy.fileBytes(stat, frame.links);
     if (error)
         frame.measure.unreadable.add(segment.path + entry.name, error);
+    // A file that vanished since it was listed has no status to tell.
+    if (w.m_recorder && (error || stat.links > 0))
+        w.m_recorder->file(entry.name, stat, error);
     frame.measure.bytes = addBytes(frame.measure.bytes, size);
     m_bytes += static_cast<std::uint64_t>(size);
     if (w.m_matchingFile && !error)
@@ -597,7 +616,10 @@ void Walker::Thread::enter(Segment &segment, Frame &frame)
         if (child->error())
             sub.unreadable.add(shownPath(path), child->error());
         addTo(frame.measure, sub);
-        measured.push_back({&met(frame.folder, name, child->id(), node), std::move(sub)});
+        if (w.m_recorder)
+            w.m_recorder->notEntered(name, *child);
+        else
+            measured.push_back({&met(frame.folder, name, child->id(), node), std::move(sub)});
         path.resize(keep);
         return giveUpDescriptorIfSpent(frame);
     }
@@ -623,6 +645,10 @@ void Walker::Thread::finishFrame()
     }
     // Nothing is away any more, so what other threads gave back is this thread's to read.
     addSubfolder(w.m_policy, done.measure, done.links, done.returned, done.returnedLinks);
+    if (w.m_recorder) {
+        w.m_recorder->folderDone(whole);
+        folders.pop_back(); // a recording walk is one thread's: the folder it met last is done's
+    }
     if (segment.frames.empty())
         return deliver(segment, done);
     Frame &parent = segment.frames.back();
@@ -638,7 +664,7 @@ void Walker::Thread::finishFrame()
                 segment.firstOpen = std::min(segment.firstOpen, segment.frames.size() - 1);
         }
     }
-    if (whole && !done.standIn)
+    if (whole && !done.standIn && !w.m_recorder)
         measured.push_back({done.folder, std::move(done.measure)});
 }
 

@@ -20,6 +20,7 @@
 #include <vector>
 
 class MeasureRequest;
+class TreeRecorder;
 class WalkObserver;
 namespace platform {
 class DirReader;
@@ -110,6 +111,10 @@ public:
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
     // Tells hook of every matching file the walks from now on count; hook must outlive them.
     void tellMatchingFiles(const MatchingFileHook &hook) { m_matchingFile = &hook; }
+    // Tells recorder of everything the walks from now on meet; they must run on one thread. Such
+    // a walk keeps no folder once it is done, so takeMeasured() has nothing: its memory follows
+    // the depth of the tree, not its size. recorder must outlive the walks.
+    void recordTree(TreeRecorder &recorder) { m_recorder = &recorder; }
     std::string_view sizeKey() const { return m_sizeKey; }
     // Whether more threads were asked for but none could be started, so the asking thread walked.
     bool fellBackToOneThread() const { return m_fellBackToOne; }
@@ -134,6 +139,7 @@ private:
     const PreparedFilter &m_prepared;
     platform::DescriptorBudget m_descriptors;
     const MatchingFileHook *m_matchingFile = nullptr;
+    TreeRecorder *m_recorder = nullptr;
     bool m_fellBackToOne = false;
     std::vector<std::unique_ptr<Thread>> m_threads; // one slot per thread that walks
 
