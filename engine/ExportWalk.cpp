@@ -30,7 +30,8 @@ ExportResult exportScan(const std::string &folder, const MeasureOptions &options
     walker.recordTree(written);
     FolderMeasure measure = walker.measure(tops, 1, quietObserver()).front();
     result.cancelled = cancel.load();
-    written.finish(measure.unreadable.count > 0);
+    if (!result.cancelled)
+        written.finish(measure.unreadable.count > 0);
     result.unreadable = std::move(measure.unreadable);
     return result;
 }
