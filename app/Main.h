@@ -2,11 +2,11 @@
 
 #include "app/ElidedLabel.h"
 #include "controls/ImageList.h"
-#include "engine/FilterFile.h"
-#include "engine/FilterList.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
 #include "dialogs/PathActions.h"
+#include "engine/filters/FilterFile.h"
+#include "engine/filters/FilterList.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/Scan.h"
 
 #include <QWidget>
 

@@ -3,10 +3,10 @@
 #include "app/MenuItems.h"
 #include "app/ScanStatus.h"
 #include "controls/Bar.h"
-#include "dialogs/FileList.h"
 #include "controls/BarGraph.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/SizeText.h"
+#include "dialogs/FileList.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/results/SizeText.h"
 #include "platform/LastFunctionName.h"
 
 #include <QAction>

@@ -3,7 +3,7 @@
 #include "app/ScanMarks.h"
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
-#include "engine/Scan.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"

@@ -1,6 +1,6 @@
 #include "app/WindowPlacement.h"
 
-#include "engine/FilterFile.h"
+#include "engine/filters/FilterFile.h"
 
 #include <QDir>
 #include <QFileInfo>

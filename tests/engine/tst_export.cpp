@@ -1,6 +1,6 @@
 #include "PrivateMounts.h"
 #include "Tree.h"
-#include "engine/ExportWalk.h"
+#include "engine/export/ExportWalk.h"
 
 #include <QFile>
 #include <QProcess>
