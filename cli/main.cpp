@@ -6,6 +6,7 @@
 #include "engine/filters/FilterFile.h"
 #include "engine/measure/FindLargestFiles.h"
 #include "engine/measure/SizeEngine.h"
+#include "engine/walk/ThreadCount.h"
 #include "engine/results/LargestFilesScan.h"
 #include "engine/results/Scan.h"
 #include "platform/DirReader.h"
@@ -94,14 +95,14 @@ bool writeOut(const char *data, std::size_t size)
     return false;
 }
 
-int exportTo(const std::string &file, const std::string &folder, const MeasureOptions &options)
+int exportTo(const std::string &file, const std::string &folder, const MeasureOptions &options, int threads)
 {
     cancelOnCtrlC();
     ExportResult result;
     try {
         FileOutput output(file);
         result = exportScan(folder, options, output, {"dirweight-report", DIRWEIGHT_VERSION, std::time(nullptr)},
-                            g_interrupted);
+                            g_interrupted, threads);
     } catch (const std::exception &e) {
         complain(e.what());
         return 1;
@@ -156,7 +157,7 @@ int main(int argc, char **argv)
         return 2;
     }
     if (options.exportTo)
-        return exportTo(*options.exportTo, folder, options.measure);
+        return exportTo(*options.exportTo, folder, options.measure, options.jobs.value_or(defaultThreadCount()));
     ActiveFilter filter;
     try {
         filter = chooseFilter(options);

@@ -1,7 +1,6 @@
 #include "engine/export/ScanExport.h"
 
 #include "engine/export/JsonText.h"
-#include "engine/walk/Walker.h"
 
 #include <charconv>
 
@@ -47,14 +46,22 @@ ScanExport::ScanExport(ExportOutput &output, std::string root, const ExportHeade
     m_text.append("},\n");
 }
 
-void ScanExport::listing(const WalkedFolder &folder, const platform::DirReader &dir)
+ScanExport::ScanExport(ExportOutput &output, std::mutex &lock, dev_t parent)
+    : m_output(output), m_open(true), m_devices{parent}, m_started(true), m_lock(&lock)
+{
+}
+
+void ScanExport::listing(std::string_view name, const platform::DirReader &dir)
 {
     if (m_stopped)
         return;
     const bool root = m_devices.empty();
+    // A part's first folder is a top of the walk, which the walk names by its path.
+    if (m_lock && m_devices.size() == 1)
+        name.remove_prefix(name.rfind('/') + 1);
     const platform::FileStat &status = dir.status();
     m_info.assign(root ? "[" : ",\n[");
-    appendName(m_info, root ? std::string_view(m_root) : std::string_view(folder.name));
+    appendName(m_info, root ? std::string_view(m_root) : name);
     appendSizes(m_info, status);
     if (root || status.id.device != m_devices.back())
         appendNumber(m_info, "dev", status.id.device);
@@ -100,6 +107,8 @@ void ScanExport::leftOut(const char *name, const char *why, dev_t device)
     if (device != 0)
         appendNumber(out, "dev", device);
     out.append(",\"excluded\":").append(why == std::string_view("skipped") ? "\"pattern\"" : "\"otherfs\"").append("}]");
+    if (m_open)
+        writeOut(false);
 }
 
 void ScanExport::listed(const platform::DirReader &dir)
@@ -142,11 +151,12 @@ void ScanExport::folderDone(bool whole)
         return;
     if (!whole) {
         m_stopped = true;
-        return writeOut(true);
+        return m_lock ? void() : writeOut(true);
     }
     m_text.push_back(']');
     m_devices.pop_back();
     m_open = true; // the folder above has been listed: its items go straight out
+    writeOut(false);
 }
 
 void ScanExport::finish(bool rootUnreadable)
@@ -165,8 +175,19 @@ void ScanExport::finish(bool rootUnreadable)
 
 void ScanExport::writeOut(bool always)
 {
+    // A part back at its parent's level has written an item whole.
+    if (m_lock && m_devices.size() == 1) {
+        const std::lock_guard lock(*m_lock);
+        m_spill.drain([this](std::string_view piece) { m_output.write(piece); });
+        m_output.write(m_text);
+        m_text.clear();
+        return;
+    }
     if (m_text.size() < WriteSize && !always)
         return;
-    m_output.write(m_text);
+    if (m_lock)
+        m_spill.write(m_text);
+    else
+        m_output.write(m_text);
     m_text.clear();
 }

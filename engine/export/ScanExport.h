@@ -2,8 +2,10 @@
 
 #include "engine/export/ExportOutput.h"
 #include "engine/walk/TreeRecorder.h"
+#include "platform/ScratchFile.h"
 
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,10 +26,14 @@ struct ExportHeader {
 // "otherfs", "kernfs"). It streams: it holds one folder's files at most, and only up to a bound.
 class ScanExport final : public TreeRecorder {
 public:
-    // root is the walked folder's path as the export names it.
+    // The export of the folder named root (its path), told of as the root's listing first.
     ScanExport(ExportOutput &output, std::string root, const ExportHeader &header);
+    // A part of an export, for one thread of the walk: items of a folder on device parent, each
+    // written to output whole once done, holding lock, which the parts share; what does not fit
+    // in memory meanwhile waits in a scratch file.
+    ScanExport(ExportOutput &output, std::mutex &lock, dev_t parent);
 
-    void listing(const WalkedFolder &folder, const platform::DirReader &dir) override;
+    void listing(std::string_view name, const platform::DirReader &dir) override;
     void file(const char *name, const platform::FileStat &status, int error) override;
     void leftOut(const char *name, const char *why, dev_t device) override;
     void listed(const platform::DirReader &dir) override;
@@ -39,6 +45,8 @@ public:
     // After a walk that stopped early, the export stays without its end, so that no reader takes
     // it for a whole scan.
     void finish(bool rootUnreadable);
+    // Writes out what it holds, so that the parts may write after it.
+    void flush() { writeOut(true); }
 
 private:
     void openListed();
@@ -53,4 +61,6 @@ private:
     std::vector<dev_t> m_devices; // of the folders open, the root first
     bool m_started = false;
     bool m_stopped = false;
+    std::mutex *m_lock = nullptr; // a part's
+    platform::ScratchFile m_spill;
 };

@@ -2,21 +2,21 @@
 
 #include "platform/DirReader.h"
 
+#include <string_view>
 #include <sys/types.h>
-
-struct WalkedFolder;
 
 // Told of everything a walk meets, for a copy of the tree such as an export: each folder with its
 // own status, each file with its status, each subfolder the measuring options leave out. A
 // recording walk runs on one thread, depth first, so what it tells nests: a folder's listing
 // begins, its files and left-out subfolders come, its listing ends; then each subfolder is either
 // told the same way or told as notEntered, and the folder is done. A file found in place of a
-// subfolder while the folder's subfolders are entered comes between those.
+// subfolder while the folder's subfolders are entered comes between those. A top of the walk
+// that is not walked is told as a file or as notEntered.
 class TreeRecorder {
 public:
     virtual ~TreeRecorder() = default;
-    // folder was opened as dir and is about to be listed.
-    virtual void listing(const WalkedFolder &folder, const platform::DirReader &dir) = 0;
+    // The folder named name (a walk's top: its path) was opened as dir and is about to be listed.
+    virtual void listing(std::string_view name, const platform::DirReader &dir) = 0;
     // A file of the folder; error is why its status could not be read, 0 when it was.
     virtual void file(const char *name, const platform::FileStat &status, int error) = 0;
     // A subfolder the measuring options leave unopened: why is MeasurePolicy::leftOut's answer;

@@ -246,11 +246,11 @@ std::string canonical(const Json &value)
     }
 }
 
-std::string exported(const std::string &folder, const MeasureOptions &options = {})
+std::string exported(const std::string &folder, const MeasureOptions &options = {}, int threads = 1)
 {
     MemoryOutput output;
     const std::atomic<bool> cancel{false};
-    exportScan(folder, options, output, {"dirweight-report", "9.9", 1700000000}, cancel);
+    exportScan(folder, options, output, {"dirweight-report", "9.9", 1700000000}, cancel, threads);
     return output.bytes();
 }
 
@@ -282,8 +282,16 @@ class TestExport : public QObject {
     Q_OBJECT
 
 private slots:
+    void foldersFilesAndTheirFields_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("one thread") << 1;
+        QTest::newRow("four threads") << 4;
+    }
+
     void foldersFilesAndTheirFields()
     {
+        QFETCH(int, threads);
         Fixture t;
         QVERIFY(mkdir(t.path("a").c_str(), 0755) == 0 && mkdir(t.path("a/b").c_str(), 0755) == 0);
         QVERIFY(writeData(t.path("a/data"), 10000));
@@ -294,7 +302,7 @@ private slots:
         QVERIFY(mkfifo(t.path("pipe").c_str(), 0644) == 0);
         QVERIFY(mkdir(t.path("empty").c_str(), 0755) == 0);
 
-        const Json root = rootOf(exported(t.root));
+        const Json root = rootOf(exported(t.root, {}, threads));
         struct stat st;
         QVERIFY(stat(t.root.c_str(), &st) == 0);
         QCOMPARE(infoOf(root)["name"].text, t.root);
@@ -323,6 +331,33 @@ private slots:
         QCOMPARE(itemOf(root, "empty").kind, Json::Array);
         QCOMPARE(itemOf(root, "empty").items.size(), std::size_t(1));
         QVERIFY(!infoOf(itemOf(root, "a")).has("dev")); // the same device as its parent
+    }
+
+    // Each thread writes the folders it walks whole, the large ones through a scratch file: the
+    // export is the same tree as one thread writes.
+    void sameTreeOnAnyThreads_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::newRow("two threads") << 2;
+        QTest::newRow("eight threads") << 8;
+    }
+
+    void sameTreeOnAnyThreads()
+    {
+        QFETCH(int, threads);
+        Fixture t;
+        const std::string longName(120, 'n');
+        for (int top = 0; top < 6; ++top) {
+            const std::string folder = t.path("top" + std::to_string(top));
+            QVERIFY(mkdir(folder.c_str(), 0755) == 0 && mkdir((folder + "/deep").c_str(), 0755) == 0);
+            for (int i = 0; i < 300 * (top + 1); ++i)
+                QVERIFY(writeData(folder + "/deep/" + longName + std::to_string(i), std::size_t(i % 7)));
+        }
+        QVERIFY(writeData(t.path("loose"), 9));
+        const std::string one = exported(t.root, {}, 1);
+        const std::string many = exported(t.root, {}, threads);
+        QCOMPARE(many.size(), one.size());
+        QCOMPARE(canonical(rootOf(many)), canonical(rootOf(one)));
     }
 
     void namesOfAnyBytes_data()
@@ -430,7 +465,7 @@ private slots:
         QVERIFY(writeData(t.path("x"), 5));
         MemoryOutput output;
         const std::atomic<bool> cancel{true};
-        const ExportResult result = exportScan(t.root, {}, output, {"dirweight-report", "9.9", 0}, cancel);
+        const ExportResult result = exportScan(t.root, {}, output, {"dirweight-report", "9.9", 0}, cancel, 1);
         QVERIFY(result.cancelled);
         QVERIFY_THROWS_EXCEPTION(std::runtime_error, rootOf(output.bytes()));
     }
@@ -446,7 +481,7 @@ private slots:
         FullDisk output;
         const std::atomic<bool> cancel{false};
         QVERIFY_THROWS_EXCEPTION(std::runtime_error,
-                                 exportScan(t.root, {}, output, {"dirweight-report", "9.9", 0}, cancel));
+                                 exportScan(t.root, {}, output, {"dirweight-report", "9.9", 0}, cancel, 1));
     }
 
     // What the peers read back of an export: ncdu writes it again as it read it, byte for byte in
