@@ -28,6 +28,7 @@ const char *reportUsage()
     static const std::string usage =
         "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N]\n"
         "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
+        "       dirweight-report --export FILE [-x] [--skip PATTERNS] FOLDER\n"
         "       dirweight-report --version | --help\n"
         "\n"
         "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
@@ -41,6 +42,8 @@ const char *reportUsage()
         "  --json               print one JSON object instead of text\n"
         "  --jobs N             walk on N threads, from 1 to 1024 (default below)\n"
         "  --largest N          list the N largest matching files beneath FOLDER instead\n"
+        "  -o, --export FILE    write the scan of FOLDER to FILE (\"-\": standard output) in the JSON\n"
+        "                       export format that ncdu and gdu read and write\n"
         "  --version            print the version\n"
         "  --help               show this help\n"
         "\n"
@@ -81,6 +84,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.largest = parseLargest(value());
         } else if (!optionsEnded && (arg == "--one-file-system" || arg == "-x")) {
             options.measure.oneFileSystem = true;
+        } else if (!optionsEnded && (arg == "--export" || arg == "-o")) {
+            options.exportTo = value();
         } else if (!optionsEnded && arg == "--skip") {
             options.measure.skip = value();
         } else if (!optionsEnded && arg == "--disk-usage") {
@@ -104,5 +109,13 @@ ReportOptions parseReportOptions(int argc, char **argv)
         throw std::invalid_argument("--filter and --patterns exclude each other");
     if (!folderGiven)
         throw std::invalid_argument("FOLDER is missing");
+    // An export holds every file with both sizes and its links, for its reader to measure.
+    if (options.exportTo
+        && (options.json || options.largest || options.filterName || options.patterns || options.measure.diskUsage
+            || options.measure.linksOnce))
+        throw std::invalid_argument("--export writes every file with both its sizes; --filter, --patterns, "
+                                    "--disk-usage, --links-once, --json and --largest apply when a scan is read");
+    if (options.exportTo && options.exportTo->empty())
+        throw std::invalid_argument("--export needs a FILE, or - for standard output");
     return options;
 }

@@ -12,6 +12,7 @@ struct ReportOptions {
     std::optional<int> jobs;               // --jobs N: threads for the walk
     std::optional<int> largest;            // --largest N: list the N largest files instead
     MeasureOptions measure; // --one-file-system (-x), --skip PATTERNS, --disk-usage, --links-once
+    std::optional<std::string> exportTo;   // --export FILE (-o): write the scan there, "-" for standard output
     bool json = false;
     bool help = false;
     bool version = false;

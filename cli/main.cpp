@@ -1,10 +1,12 @@
 #include "cli/ReportOptions.h"
 #include "cli/ReportOutput.h"
 #include "cli/TerminalText.h"
+#include "engine/export/ExportWalk.h"
 #include "engine/filters/ActiveFilter.h"
 #include "engine/filters/FilterFile.h"
 #include "engine/measure/FindLargestFiles.h"
 #include "engine/measure/SizeEngine.h"
+#include "engine/walk/ThreadCount.h"
 #include "engine/results/LargestFilesScan.h"
 #include "engine/results/Scan.h"
 #include "platform/DirReader.h"
@@ -18,6 +20,7 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <stdexcept>
 #include <unistd.h>
@@ -25,10 +28,20 @@
 namespace {
 
 SizeEngine *g_engine = nullptr;
+std::atomic<bool> g_interrupted{false};
 
 extern "C" void cancelOnInterrupt(int)
 {
-    g_engine->requestCancel();
+    g_interrupted.store(true, std::memory_order_relaxed);
+    if (g_engine)
+        g_engine->requestCancel();
+}
+
+void cancelOnCtrlC()
+{
+    struct sigaction action = {};
+    action.sa_handler = cancelOnInterrupt;
+    sigaction(SIGINT, &action, nullptr);
 }
 
 // A --filter that names no saved filter. The message keeps the names' bytes, NUL included, which
@@ -82,6 +95,31 @@ bool writeOut(const char *data, std::size_t size)
     return false;
 }
 
+int exportTo(const std::string &file, const std::string &folder, const MeasureOptions &options, int threads)
+{
+    cancelOnCtrlC();
+    ExportResult result;
+    try {
+        FileOutput output(file);
+        result = exportScan(folder, options, output, {"dirweight-report", DIRWEIGHT_VERSION, std::time(nullptr)},
+                            g_interrupted, threads);
+    } catch (const std::exception &e) {
+        complain(e.what());
+        return 1;
+    }
+    if (!result.exists) {
+        complain(folder + " is not a folder");
+        return 2;
+    }
+    if (result.cancelled) {
+        complain("cancelled: the export is incomplete");
+        return 130;
+    }
+    for (const std::string &line : unreadableComplaints(result.unreadable))
+        complain(line);
+    return result.unreadable.count > 0 ? 1 : 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -118,6 +156,8 @@ int main(int argc, char **argv)
         complain(e.what());
         return 2;
     }
+    if (options.exportTo)
+        return exportTo(*options.exportTo, folder, options.measure, options.jobs.value_or(defaultThreadCount()));
     ActiveFilter filter;
     try {
         filter = chooseFilter(options);
@@ -139,9 +179,7 @@ int main(int argc, char **argv)
         engine.setThreadCount(*options.jobs);
     engine.setMeasureOptions(options.measure);
     g_engine = &engine;
-    struct sigaction action = {};
-    action.sa_handler = cancelOnInterrupt;
-    sigaction(SIGINT, &action, nullptr);
+    cancelOnCtrlC();
 
     // The scan, or with --largest the largest files, which come in their own order.
     auto measure = [&](ScanProgress &progress) {

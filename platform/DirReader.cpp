@@ -62,7 +62,7 @@ bool isPseudoFileSystem(int fd)
 
 FileStat fileStat(const struct stat &st)
 {
-    return {st.st_size, st.st_blocks, st.st_nlink, {st.st_dev, st.st_ino}, S_ISDIR(st.st_mode)};
+    return {st.st_size, st.st_blocks, st.st_nlink, {st.st_dev, st.st_ino}, S_ISDIR(st.st_mode), S_ISREG(st.st_mode)};
 }
 
 // Descriptors this process holds now; 0 where it cannot tell.
@@ -275,15 +275,17 @@ void DirReader::adopt(int fd, const DirReader *parent)
         return;
     }
     struct stat st;
+    const bool known = fstat(fd, &st) == 0;
     // statfs only where a mount can begin: at the top and where the device changes.
-    if (fstat(fd, &st) != 0
-        || ((!parent || parent->m_id.device != st.st_dev) && isPseudoFileSystem(fd))) {
+    m_pseudo = known && (!parent || parent->m_id.device != st.st_dev) && isPseudoFileSystem(fd);
+    if (!known || m_pseudo) {
         close(fd);
         if (m_budget)
             m_budget->close();
         return;
     }
     m_id = {st.st_dev, st.st_ino};
+    m_status = fileStat(st);
     m_fd = fd;
     m_state = State::Unread;
     g_openedCount.fetch_add(1, std::memory_order_relaxed);

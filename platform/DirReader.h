@@ -17,6 +17,7 @@ struct FileStat {
     std::uint64_t links = 0; // how many names it has; 0 when it vanished
     FolderId id;             // device and inode: which file it is, whatever its name
     bool directory = false;  // a folder now, whatever the listing said it was
+    bool regular = false;    // a regular file: not a folder, link, device, pipe or socket
 };
 
 // One entry of a directory listing. The name points into the reader's buffer and is valid
@@ -68,6 +69,10 @@ public:
     // The name was listed as a folder but is something else now, such as a link that replaced it.
     bool replacedByNonFolder() const { return m_replaced; }
     FolderId id() const { return m_id; }
+    // The directory's own status, from the stat that opened it; zeros when it did not open.
+    const FileStat &status() const { return m_status; }
+    // It did not open as it lies on a kernel pseudo file system.
+    bool onPseudoFileSystem() const { return m_pseudo; }
 
     // Gives the descriptor back while the reader waits for a walk below it to end; the listing
     // goes on where it stopped once reopen() finds the same directory again.
@@ -128,6 +133,8 @@ private:
     DescriptorBudget *m_budget = nullptr;
     off_t m_resumeAt = 0; // where the listing goes on once a parked reader opens again
     FolderId m_id;
+    FileStat m_status;
+    bool m_pseudo = false;
 };
 
 // The status of what path, of any length, names, links not followed; zeros when nothing is there

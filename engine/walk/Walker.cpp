@@ -3,6 +3,7 @@
 #include "engine/cache/ByteSum.h"
 #include "engine/cache/FolderCache.h"
 #include "engine/request/MeasureRequest.h"
+#include "engine/walk/TreeRecorder.h"
 #include "engine/walk/WalkObserver.h"
 #include "engine/walk/WorkerThreads.h"
 #include "platform/DirReader.h"
@@ -127,7 +128,8 @@ struct Walker::Segment {
 class Walker::Thread {
 public:
     Thread(Walker &walker, std::size_t slot, std::size_t worker, WalkObserver *pumped)
-        : w(walker), m_slot(slot), m_worker(worker), m_pumped(pumped)
+        : w(walker), m_slot(slot), m_worker(worker), m_pumped(pumped),
+          m_recorder(w.m_recorderOf ? &(*w.m_recorderOf)(slot) : nullptr)
     {
     }
 
@@ -173,6 +175,7 @@ private:
     std::size_t m_slot;
     std::size_t m_worker; // its number among the threads of this walk, as the file hook hears it
     WalkObserver *m_pumped; // pumped per entry, when the asking thread walks
+    TreeRecorder *m_recorder; // told of what this thread meets, in a recording walk
     std::mutex m_lock;
     std::vector<std::unique_ptr<Segment>> m_segments;
     std::atomic<int> m_offered{0}; // frames with subfolders other threads may take
@@ -411,17 +414,26 @@ void Walker::Thread::start(std::size_t top)
                 result.unreadable.add(link, error);
             else if (w.m_matchingFile)
                 (*w.m_matchingFile)(m_worker, std::string_view(link).substr(0, name), link.c_str() + name, file, {});
+            if (m_recorder && (error || file.links > 0))
+                m_recorder->file(link.c_str() + name, file, error);
         }
         return done();
     }
+    const std::string shown = shownPath(key);
+    const std::string topName = shown.substr(shown.rfind('/') + 1); // as its folder lists it
     if (!dir->isOpen()) {
         if (dir->error())
-            result.unreadable.add(shownPath(key), dir->error());
+            result.unreadable.add(shown, dir->error());
+        if (m_recorder)
+            m_recorder->notEntered(topName.c_str(), *dir);
         return done();
     }
     platform::FolderChain above = dir->ancestors();
-    if (above.contains(dir->id()))
+    if (above.contains(dir->id())) {
+        if (m_recorder)
+            m_recorder->notEntered(topName.c_str(), *dir);
         return done();
+    }
     auto segment = std::make_unique<Segment>();
     segment->chain = above;
     segment->chain.push(dir->id());
@@ -469,8 +481,14 @@ void Walker::Thread::list(Segment &segment, Frame &frame)
 {
     if (!frame.dir->holdsDescriptor() && !reopen(segment, frame)) {
         frame.listed = true;
+        if (m_recorder) {
+            m_recorder->listing(frame.folder->name, *frame.dir);
+            m_recorder->listed(*frame.dir);
+        }
         return;
     }
+    if (m_recorder)
+        m_recorder->listing(frame.folder->name, *frame.dir);
     m_listed.clear();
     platform::DirEntry &entry = m_entry;
     while (frame.dir->next(entry)) {
@@ -478,13 +496,22 @@ void Walker::Thread::list(Segment &segment, Frame &frame)
             m_pumped->pump();
         if (w.stopped())
             return;
-        if (!entry.isDirectory)
+        if (!entry.isDirectory) {
             countFile(segment, frame, entry);
-        else if (!w.m_policy.leftOut(entry.name, segment.home, [&] { return frame.dir->idOf(entry).device; }))
+            continue;
+        }
+        dev_t device = 0;
+        const char *why =
+            w.m_policy.leftOut(entry.name, segment.home, [&] { return device = frame.dir->idOf(entry).device; });
+        if (!why)
             m_listed.append(entry.name, std::strlen(entry.name) + 1);
+        else if (m_recorder)
+            m_recorder->leftOut(entry.name, why, device);
     }
     if (frame.dir->error())
         frame.measure.unreadable.add(shownPath(segment.path), frame.dir->error());
+    if (m_recorder)
+        m_recorder->listed(*frame.dir);
     bool more = false;
     {
         const std::lock_guard lock(m_lock);
@@ -526,6 +553,9 @@ void Walker::Thread::countFile(Segment &segment, Frame &frame, const platform::D
     const std::int64_t size = w.m_policy.fileBytes(stat, frame.links);
     if (error)
         frame.measure.unreadable.add(segment.path + entry.name, error);
+    // A file that vanished since it was listed has no status to tell.
+    if (m_recorder && (error || stat.links > 0))
+        m_recorder->file(entry.name, stat, error);
     frame.measure.bytes = addBytes(frame.measure.bytes, size);
     m_bytes += static_cast<std::uint64_t>(size);
     if (w.m_matchingFile && !error)
@@ -596,7 +626,10 @@ void Walker::Thread::enter(Segment &segment, Frame &frame)
         if (child->error())
             sub.unreadable.add(shownPath(path), child->error());
         addTo(frame.measure, sub);
-        measured.push_back({&met(frame.folder, name, child->id(), node), std::move(sub)});
+        if (m_recorder)
+            m_recorder->notEntered(name, *child);
+        else
+            measured.push_back({&met(frame.folder, name, child->id(), node), std::move(sub)});
         path.resize(keep);
         return giveUpDescriptorIfSpent(frame);
     }
@@ -622,6 +655,10 @@ void Walker::Thread::finishFrame()
     }
     // Nothing is away any more, so what other threads gave back is this thread's to read.
     addSubfolder(w.m_policy, done.measure, done.links, done.returned, done.returnedLinks);
+    if (m_recorder) {
+        m_recorder->folderDone(whole);
+        folders.pop_back(); // a recording walk is one thread's: the folder it met last is done's
+    }
     if (segment.frames.empty())
         return deliver(segment, done);
     Frame &parent = segment.frames.back();
@@ -637,7 +674,7 @@ void Walker::Thread::finishFrame()
                 segment.firstOpen = std::min(segment.firstOpen, segment.frames.size() - 1);
         }
     }
-    if (whole && !done.standIn)
+    if (whole && !done.standIn && !m_recorder)
         measured.push_back({done.folder, std::move(done.measure)});
 }
 
@@ -688,7 +725,7 @@ void Walker::Thread::awaitReturns(Frame &frame)
 
 bool Walker::Thread::takeFromOthers()
 {
-    if (w.stopped() || w.m_descriptors.exhausted())
+    if (w.stopped() || w.m_descriptors.exhausted() || w.m_recorderOf)
         return false;
     const std::size_t count = w.m_threads.size();
     for (std::size_t k = 1; k < count; ++k) {

@@ -20,6 +20,7 @@
 #include <vector>
 
 class MeasureRequest;
+class TreeRecorder;
 class WalkObserver;
 namespace platform {
 class DirReader;
@@ -71,6 +72,9 @@ struct WalkCounters {
 using MatchingFileHook = std::function<void(std::size_t worker, std::string_view folder, const char *name,
                                             const platform::FileStat &file, platform::FolderId folderId)>;
 
+// The recorder of the thread in a slot of a recording walk.
+using RecorderOf = std::function<TreeRecorder &(std::size_t slot)>;
+
 // An observer that does nothing with what it is told.
 class WalkObserver;
 WalkObserver &quietObserver();
@@ -112,6 +116,12 @@ public:
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
     // Tells hook of every matching file the walks from now on count; hook must outlive them.
     void tellMatchingFiles(const MatchingFileHook &hook) { m_matchingFile = &hook; }
+    // Tells the recorder of each thread of the walks from now on of everything that thread meets.
+    // A recording walk takes each top whole on one thread, none taking work from another, so that
+    // what a recorder is told nests; it keeps no folder once it is done, so takeMeasured() has
+    // nothing and its memory follows the depth of the tree, not its size. recorderOf is asked on
+    // the calling thread, once for each thread slot; the recorders must outlive the walks.
+    void recordTree(const RecorderOf &recorderOf) { m_recorderOf = &recorderOf; }
     std::string_view sizeKey() const { return m_sizeKey; }
     // Whether more threads were asked for but none could be started, so the asking thread walked.
     bool fellBackToOneThread() const { return m_fellBackToOne; }
@@ -139,6 +149,7 @@ private:
     const PreparedFilter &m_prepared;
     platform::DescriptorBudget m_descriptors;
     const MatchingFileHook *m_matchingFile = nullptr;
+    const RecorderOf *m_recorderOf = nullptr;
     bool m_fellBackToOne = false;
     std::vector<std::unique_ptr<Thread>> m_threads; // one slot per thread that walks
 

@@ -706,6 +706,27 @@ private slots:
         QVERIFY(run.out.isEmpty());
     }
 
+    void exportToStandardOutput()
+    {
+        Tree t;
+        t.file("A/f.x", 5);
+        const Run run = report({QStringLiteral("-o"), QStringLiteral("-"), QString::fromStdString(t.root())});
+        QCOMPARE(run.exitCode, 0);
+        QVERIFY(run.err.isEmpty());
+        const QJsonArray document = QJsonDocument::fromJson(run.out).array();
+        QCOMPARE(document.size(), 4);
+        QCOMPARE(document[0].toInt(), 1);
+        QCOMPARE(document[1].toInt(), 2);
+        QCOMPARE(document[2].toObject()[QStringLiteral("progname")].toString(), QStringLiteral("dirweight-report"));
+        QCOMPARE(document[2].toObject()[QStringLiteral("progver")].toString(), QStringLiteral(DIRWEIGHT_VERSION));
+        const QJsonArray root = document[3].toArray();
+        QCOMPARE(root[0].toObject()[QStringLiteral("name")].toString(), QString::fromStdString(t.root()));
+        const QJsonArray a = root[1].toArray();
+        QCOMPARE(a[0].toObject()[QStringLiteral("name")].toString(), QStringLiteral("A"));
+        QCOMPARE(a[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("f.x"));
+        QCOMPARE(a[1].toObject()[QStringLiteral("asize")].toInt(), 5);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -727,6 +748,11 @@ private slots:
         QTest::newRow("too many files to list") << QStringList{"--largest", "1000001", "/"} << 2 << "" << "not \"1000001\"";
         QTest::newRow("skip without patterns") << QStringList{"/", "--skip"} << 2 << "" << "--skip needs a value";
         QTest::newRow("unknown filter") << QStringList{"--filter", "Music", "/"} << 2 << "" << "the saved filters are";
+        QTest::newRow("export and JSON") << QStringList{"--export", "-", "--json", "/"} << 2 << "" << "--export writes every file";
+        QTest::newRow("export of a filter") << QStringList{"-o", "-", "--patterns", "*", "/"} << 2 << "" << "--export writes every file";
+        QTest::newRow("export without a file") << QStringList{"/", "--export"} << 2 << "" << "--export needs a value";
+        QTest::newRow("export to a full disk") << QStringList{"-o", "/dev/full", "/proc/self"} << 1 << ""
+                                               << "cannot write '/dev/full': No space left on device";
     }
 
     void failures()

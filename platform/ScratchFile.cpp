@@ -1,0 +1,69 @@
+#include "platform/ScratchFile.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+constexpr std::size_t PieceSize = 256 * 1024;
+
+[[noreturn]] void fail(const char *what, int error)
+{
+    throw std::runtime_error(std::string("cannot ") + what + " a temporary file: " + std::strerror(error));
+}
+
+} // namespace
+
+ScratchFile::~ScratchFile()
+{
+    if (m_fd >= 0)
+        close(m_fd);
+}
+
+void ScratchFile::write(std::string_view bytes)
+{
+    if (m_fd < 0) {
+        const char *folder = std::getenv("TMPDIR");
+        m_fd = open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (m_fd < 0)
+            fail("make", errno);
+    }
+    while (!bytes.empty()) {
+        const ssize_t written = pwrite(m_fd, bytes.data(), bytes.size(), m_size);
+        if (written < 0 && errno == EINTR)
+            continue;
+        if (written <= 0)
+            fail("write", written < 0 ? errno : EIO);
+        m_size += written;
+        bytes.remove_prefix(static_cast<std::size_t>(written));
+    }
+}
+
+void ScratchFile::drain(const std::function<void(std::string_view)> &to)
+{
+    if (m_size == 0)
+        return;
+    const std::unique_ptr<char[]> piece(new char[PieceSize]);
+    for (long long at = 0; at < m_size;) {
+        const ssize_t got = pread(m_fd, piece.get(), PieceSize, at);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got <= 0)
+            fail("read", got < 0 ? errno : EIO);
+        to(std::string_view(piece.get(), static_cast<std::size_t>(got)));
+        at += got;
+    }
+    m_size = 0;
+    if (ftruncate(m_fd, 0) != 0)
+        fail("empty", errno);
+}
+
+} // namespace platform
