@@ -1,6 +1,7 @@
 #include "engine/MeasureRequest.h"
 
 #include "engine/FolderCache.h"
+#include "engine/StoredWalk.h"
 #include "platform/DeviceOf.h"
 #include "platform/DirReader.h"
 
@@ -18,4 +19,37 @@ MeasureRequest::MeasureRequest(const std::string &folder, ActiveFilter filter, M
     m_prepared.emplace(m_filter.patterns);
     m_policy.emplace(m_options);
     m_sizeKey = ::sizeKey(m_filter.patterns, m_options);
+}
+
+MeasureRequest::MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options,
+                               std::shared_ptr<const StoredTree> stored)
+    : m_key(withTrailingDelimiter(folder)),
+      m_folder(m_key.size() > 1 ? m_key.substr(0, m_key.size() - 1) : m_key),
+      m_exists(false),
+      m_filter(std::move(filter)),
+      m_options(std::move(options)),
+      m_stored(std::move(stored))
+{
+    const StoredTree::Item item = folder.empty() ? StoredTree::None : m_stored->folderAt(m_key);
+    m_exists = item != StoredTree::None;
+    if (!m_exists)
+        return;
+    m_device = static_cast<dev_t>(m_stored->device(item));
+    m_prepared.emplace(m_filter.patterns);
+    m_policy.emplace(m_options);
+    // Apart from the live folder of the same path and from other scans of it.
+    m_sizeKey = ::sizeKey(m_filter.patterns, m_options) + '\0' + "scan " + std::to_string(m_stored->serial());
+}
+
+const char *MeasureRequest::leftOut(const std::string &path) const
+{
+    const char *name = path.c_str() + path.rfind('/') + 1;
+    if (!m_stored)
+        return policy().leftOut(name, m_device,
+                                [&] { return platform::deviceOf(path.c_str()).value_or(m_device); });
+    const StoredTree::Item item = m_stored->folderAt(path);
+    if (item == StoredTree::None)
+        return nullptr;
+    const char *left = policy().leftOut(name, m_device, [&] { return static_cast<dev_t>(m_stored->device(item)); });
+    return left ? left : storedLeftOut(*m_stored, item);
 }
