@@ -28,6 +28,7 @@ const char *reportUsage()
     static const std::string usage =
         "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N]\n"
         "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
+        "       dirweight-report --import FILE [options above] [PATH]\n"
         "       dirweight-report --version | --help\n"
         "\n"
         "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
@@ -41,6 +42,9 @@ const char *reportUsage()
         "  --json               print one JSON object instead of text\n"
         "  --jobs N             walk on N threads, from 1 to 1024 (default below)\n"
         "  --largest N          list the N largest matching files beneath FOLDER instead\n"
+        "  -f, --import FILE    measure the scan in FILE (\"-\": standard input), an export of\n"
+        "                       ncdu, gdu or --export, instead of the disk; PATH is a folder in\n"
+        "                       the scan, absolute or relative to its folder (default: that folder)\n"
         "  --version            print the version\n"
         "  --help               show this help\n"
         "\n"
@@ -79,6 +83,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.jobs = ParseThreadCount(value());
         } else if (!optionsEnded && arg == "--largest") {
             options.largest = parseLargest(value());
+        } else if (!optionsEnded && (arg == "--import" || arg == "-f")) {
+            options.importFrom = value();
         } else if (!optionsEnded && (arg == "--one-file-system" || arg == "-x")) {
             options.measure.oneFileSystem = true;
         } else if (!optionsEnded && arg == "--skip") {
@@ -102,7 +108,9 @@ ReportOptions parseReportOptions(int argc, char **argv)
         return options;
     if (options.filterName && options.patterns)
         throw std::invalid_argument("--filter and --patterns exclude each other");
-    if (!folderGiven)
+    if (options.importFrom && options.importFrom->empty())
+        throw std::invalid_argument("--import needs a FILE, or - for standard input");
+    if (!folderGiven && !options.importFrom)
         throw std::invalid_argument("FOLDER is missing");
     return options;
 }

@@ -2,6 +2,7 @@
 #include "cli/ReportOutput.h"
 #include "cli/TerminalText.h"
 #include "engine/ActiveFilter.h"
+#include "engine/ExportReader.h"
 #include "engine/FilterFile.h"
 #include "engine/FindLargestFiles.h"
 #include "engine/Scan.h"
@@ -81,6 +82,14 @@ bool writeOut(const char *data, std::size_t size)
     return false;
 }
 
+// A PATH given with --import: a folder of the scan, absolute or relative to the scanned one.
+std::string scanPath(const StoredTree &scan, const std::string &path)
+{
+    if (path.starts_with('/'))
+        return path;
+    return path.empty() ? scan.rootPath() : scan.rootPath() + (scan.rootPath() == "/" ? "" : "/") + path;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -111,8 +120,14 @@ int main(int argc, char **argv)
     }
 
     std::string folder;
+    std::shared_ptr<const StoredTree> scan;
     try {
-        folder = platform::makeAbsolute(options.folder);
+        if (options.importFrom) {
+            scan = readExport(*options.importFrom);
+            folder = scanPath(*scan, options.folder);
+        } else {
+            folder = platform::makeAbsolute(options.folder);
+        }
     } catch (const std::exception &e) {
         complain(e.what());
         return 2;
@@ -127,9 +142,9 @@ int main(int argc, char **argv)
         complain(e.what());
         return 2;
     }
-    const MeasureRequest request(folder, filter, options.measure);
+    const MeasureRequest request(folder, filter, options.measure, scan);
     if (!request.exists()) {
-        complain(options.folder + " is not a folder");
+        complain(scan ? folder + " is not a folder in the scan " + *options.importFrom : options.folder + " is not a folder");
         return 2;
     }
 

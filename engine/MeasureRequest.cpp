@@ -5,22 +5,6 @@
 #include "platform/DeviceOf.h"
 #include "platform/DirReader.h"
 
-MeasureRequest::MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options)
-    : m_key(withTrailingDelimiter(folder)),
-      m_folder(m_key.size() > 1 ? m_key.substr(0, m_key.size() - 1) : m_key),
-      // An empty path names nothing, though its key would be "/".
-      m_exists(!folder.empty() && platform::isExistingFolder(m_key.c_str(), &m_error)),
-      m_device(m_exists ? platform::deviceOf(m_key.c_str()).value_or(0) : 0),
-      m_filter(std::move(filter)),
-      m_options(std::move(options))
-{
-    if (!m_exists)
-        return;
-    m_prepared.emplace(m_filter.patterns);
-    m_policy.emplace(m_options);
-    m_sizeKey = ::sizeKey(m_filter.patterns, m_options);
-}
-
 MeasureRequest::MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options,
                                std::shared_ptr<const StoredTree> stored)
     : m_key(withTrailingDelimiter(folder)),
@@ -30,15 +14,25 @@ MeasureRequest::MeasureRequest(const std::string &folder, ActiveFilter filter, M
       m_options(std::move(options)),
       m_stored(std::move(stored))
 {
-    const StoredTree::Item item = folder.empty() ? StoredTree::None : m_stored->folderAt(m_key);
-    m_exists = item != StoredTree::None;
+    // An empty path names nothing, though its key would be "/".
+    if (folder.empty())
+        return;
+    if (m_stored) {
+        const StoredTree::Item item = m_stored->folderAt(m_key);
+        m_exists = item != StoredTree::None;
+        m_device = m_exists ? static_cast<dev_t>(m_stored->device(item)) : 0;
+    } else {
+        m_exists = platform::isExistingFolder(m_key.c_str(), &m_error);
+        m_device = m_exists ? platform::deviceOf(m_key.c_str()).value_or(0) : 0;
+    }
     if (!m_exists)
         return;
-    m_device = static_cast<dev_t>(m_stored->device(item));
     m_prepared.emplace(m_filter.patterns);
     m_policy.emplace(m_options);
+    m_sizeKey = ::sizeKey(m_filter.patterns, m_options);
     // Apart from the live folder of the same path and from other scans of it.
-    m_sizeKey = ::sizeKey(m_filter.patterns, m_options) + '\0' + "scan " + std::to_string(m_stored->serial());
+    if (m_stored)
+        m_sizeKey += std::string(1, '\0') + "scan " + std::to_string(m_stored->serial());
 }
 
 const char *MeasureRequest::leftOut(const std::string &path) const

@@ -20,12 +20,10 @@ class StoredTree;
 
 class MeasureRequest {
 public:
-    // folder is absolute, with or without its trailing "/".
-    MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options);
-    // The same for a folder of a scan loaded from an export, which it then measures instead of
-    // the disk: stored is the source of its folders.
+    // folder is absolute, with or without its trailing "/". With stored, a scan loaded from an
+    // export, the folder is one of the scan's, which is measured instead of the disk.
     MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options,
-                   std::shared_ptr<const StoredTree> stored);
+                   std::shared_ptr<const StoredTree> stored = {});
     MeasureRequest(const MeasureRequest &) = delete;
     MeasureRequest &operator=(const MeasureRequest &) = delete;
 
