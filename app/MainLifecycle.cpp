@@ -34,6 +34,7 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     : QWidget(parent)
 {
     createComponents();
+    createScanTree();
     restoreWindowPlacement(*this, *Splitter1);
     connectHandlers();
     FormCreate(arguments);
