@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -26,6 +27,7 @@ class MeasureButton;
 class QFrame;
 class QHelpEvent;
 class QLabel;
+class QAction;
 class QMenu;
 class QPoint;
 class QProgressBar;
@@ -36,6 +38,9 @@ class QTimer;
 class ScanStatus;
 class QToolBar;
 class QToolButton;
+class QTreeView;
+class ScanFolderModel;
+class StoredTree;
 class TBar;
 class TBarGraph;
 
@@ -82,6 +87,14 @@ public:
     void actMoveToTrashExecute(const TrashItem &item);
     // Measures folder, so that the question can say what goes, and moves it to the trash.
     void actMoveFolderToTrashExecute(const std::string &folder);
+    // Asks for an export file and opens it (MainImport.cpp).
+    void actOpenScanExecute();
+    // Reads the export in file and shows its scanned folder from it, its folders in the scan's
+    // tree; a file that cannot be read is said in a message, and the window keeps what it showed.
+    void openScan(const std::string &file);
+    // The scan tree's chosen folder is measured from the scan.
+    void ScanTreeActivated();
+    void ScanTreeContextMenu(const QPoint &globalPos);
     void tbtnExploreClick();
     // Shows or hides the folder map as the map button says.
     void tbtnMapClick();
@@ -125,6 +138,8 @@ public:
     MeasureButton *tbtnMeasure; // the measuring options' drop-down
     QLabel *Image1; // the logo; a click opens the web site
     FolderTree *ShellTreeView1; // the folder tree
+    QTreeView *tvScan; // the folders of a scan read from a file, hidden until one is
+    ScanFolderModel *m_scanFolders;
     QSplitter *Splitter1; // between the folder tree and the graph
     QSplitter *Splitter2; // between the graph and the folder map
     QScrollArea *ScrollBox1; // scrolls the graph
@@ -159,7 +174,7 @@ private:
     // bar disabled, and the status panel with the progress and Cancel, however measure ends.
     // Returns false without running it while a scan runs or once the window is closed.
     bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
-    void addContextItem(const QString &caption, std::function<void()> command);
+    QAction *addContextItem(const QString &caption, std::function<void()> command);
     // The menu of a folder of the tree or the map; measure is what its Measure item does.
     void popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos);
     // The map of a scan's result: kept, and drawn when the map shows.
@@ -167,6 +182,12 @@ private:
     void showFolderMapIfShown();
     // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
     void markBarInFolderMap();
+    // Puts the scan's tree beside the folder tree and the action to open a scan in the menus.
+    void createScanTree();
+    // The folder on show comes from the disk from now on; the history of the scan is dropped.
+    void leaveScan();
+    // Turns off an action that needs the real folder while a scan read from a file is on show.
+    void offWhileScanShown(QAction *action);
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
     // folder above it that is there.
     void showFolderGone();
@@ -203,6 +224,10 @@ private:
     bool m_mapStale = false;
     // The map's node of each subfolder bar, by the bar's string data.
     std::unordered_map<std::string, int> m_mapNodeOfBar;
+    // The scan read from a file, and whether the working path is one of its folders rather than
+    // one on disk.
+    std::shared_ptr<const StoredTree> m_scan;
+    bool m_scanShown = false;
 
     FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;

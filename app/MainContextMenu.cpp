@@ -28,9 +28,11 @@ void addUnreadableLine(QStringList &heading, const Unreadable &unreadable)
 
 } // namespace
 
-void TfrmDirweight::addContextItem(const QString &caption, std::function<void()> command)
+QAction *TfrmDirweight::addContextItem(const QString &caption, std::function<void()> command)
 {
-    connect(pmnuContext->addAction(caption), &QAction::triggered, this, [this, command] { run(command); });
+    QAction *action = pmnuContext->addAction(caption);
+    connect(action, &QAction::triggered, this, [this, command] { run(command); });
+    return action;
 }
 
 void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
@@ -48,15 +50,15 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
                              FActiveFilter == 0 ? QString() : GetActiveFilterName(),
                              ids == m_barIds.end() ? platform::ItemIds() : ids->second};
         addContextItem(QStringLiteral("Open"), [this, data] { openBarData(data); });
-        addContextItem(QStringLiteral("Open in File Manager"), [data] { openPath(data); });
+        offWhileScanShown(addContextItem(QStringLiteral("Open in File Manager"), [data] { openPath(data); }));
         addContextItem(QStringLiteral("Copy Path"), [data] { copyPath(data); });
-        addContextItem(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); });
+        offWhileScanShown(addContextItem(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); }));
     } else {
         const std::string folder = bar ? *looseFolder : m_shownFolder;
         if (!bar)
             addContextItem(QStringLiteral("Largest Files..."), [this, folder] { actLargestFilesExecute(folder); });
         addContextItem(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
-        addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
+        offWhileScanShown(addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); }));
         addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
     }
     pmnuContext->popup(globalPos);
@@ -78,11 +80,20 @@ void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<voi
         return;
     clearMenuItems(*pmnuContext);
     addContextItem(QStringLiteral("Measure"), std::move(measure));
-    addContextItem(QStringLiteral("Largest Files..."), [this, folder] { actLargestFilesExecute(folder); });
-    addContextItem(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
+    // The disk's folder, whatever the graph shows now.
+    const auto fromDisk = [this](std::function<void()> command) {
+        return [this, command] {
+            leaveScan();
+            command();
+        };
+    };
+    addContextItem(QStringLiteral("Largest Files..."), fromDisk([this, folder] { actLargestFilesExecute(folder); }));
+    addContextItem(QStringLiteral("Show Files..."), fromDisk([this, folder] { actShowFilesExecute(folder); }));
     addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
     addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
+    pmnuContext->addSeparator();
+    addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
     pmnuContext->popup(globalPos);
 }
 
@@ -99,6 +110,7 @@ void TfrmDirweight::actShowFilesExecute(const std::string &folder)
     const std::int64_t total = folder == m_shownFolder ? m_shownTotal : found.total;
     auto *list = new TfrmFileList(QStringLiteral("Files"), heading, request.folder(), std::move(found.files), total,
                                   bytesColumnTitle(request.options()), this);
+    list->offDisk = m_scanShown;
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }
@@ -125,6 +137,7 @@ void TfrmDirweight::actLargestFilesExecute(const std::string &folder)
     addUnreadableLine(heading, found.unreadable);
     auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, request.folder(), std::move(found.files),
                                   found.total, bytesColumnTitle(request.options()), this);
+    list->offDisk = m_scanShown;
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
     list->open();
 }

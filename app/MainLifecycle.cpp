@@ -35,6 +35,7 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     : QWidget(parent)
 {
     createComponents();
+    createScanTree();
     restoreWindowPlacement(*this, *Splitter1);
     const bool mapShown = restoreMapPlacement(*Splitter2);
     tbtnMap->setChecked(mapShown);

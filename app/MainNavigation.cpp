@@ -30,6 +30,7 @@ void TfrmDirweight::ShellTreeView1DblClick()
     const std::string path = ShellTreeView1->selectedPath();
     if (path.empty() || !platform::isExistingFolder(path.c_str()))
         return;
+    leaveScan();
     actAddWorkingPathToHistoryExecute();
     FWorkingPath = path;
     ShellTreeView1->expandSelected();
@@ -78,6 +79,9 @@ void TfrmDirweight::BarGraph1BarMouseDown(TBar *sender)
 void TfrmDirweight::openBarData(const std::string &data)
 {
     if (const std::optional<std::string> folder = looseFilesFolder(data)) {
+        // A scan's files are listed: there is no folder on disk to open.
+        if (m_scanShown)
+            return actShowFilesExecute(*folder);
         FWorkingPath = *folder;
         actExploreExecute();
         return;
@@ -96,7 +100,7 @@ void TfrmDirweight::tbtnExploreClick()
 void TfrmDirweight::actExploreExecute()
 {
     LastFunctionName = "actExploreExecute";
-    if (!FWorkingPath.empty())
+    if (!FWorkingPath.empty() && !m_scanShown)
         openPath(FWorkingPath);
 }
 

@@ -63,9 +63,10 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
 {
     LastFunctionName = "RefreshForFolder";
     whileMeasuring([&](ScanStatus &status) {
-        const MeasureRequest request(Path, {FilterName, Filter, {}}, m_engine.measureOptions());
+        const MeasureRequest request(Path, {FilterName, Filter, {}}, m_engine.measureOptions(),
+                                     m_scanShown ? m_scan : nullptr);
         if (!request.exists()) {
-            if (!m_shownFolder.empty() && request.folder() == m_shownFolder)
+            if (!m_shownFolder.empty() && request.folder() == m_shownFolder && !m_scanShown)
                 showFolderGone();
             return;
         }
@@ -76,8 +77,10 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         const int place = again ? scroll->value() : 0;
         scroll->setValue(place);
         try {
-            ShellTreeView1->navigateTo(Path);
-            ShellTreeView1->expandSelected();
+            if (!m_scanShown) {
+                ShellTreeView1->navigateTo(Path);
+                ShellTreeView1->expandSelected();
+            }
         } catch (...) {
             // Showing the folder in the tree is a courtesy; the scan goes on without it.
         }
@@ -186,7 +189,8 @@ void TfrmDirweight::showFolderGone()
 
 MeasureRequest TfrmDirweight::requestFor(const std::string &folder)
 {
-    return MeasureRequest(folder, {GetActiveFilterName(), GetActiveFilterString(), {}}, m_engine.measureOptions());
+    return MeasureRequest(folder, {GetActiveFilterName(), GetActiveFilterString(), {}}, m_engine.measureOptions(),
+                          m_scanShown ? m_scan : nullptr);
 }
 
 void TfrmDirweight::sbtnCancelClick()

@@ -6,6 +6,8 @@
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 
+#include <QTimer>
+
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
@@ -26,6 +28,19 @@ std::optional<int> takeThreadCount(std::vector<std::string> &arguments)
     const int threads = ParseThreadCount(*(option + 1));
     arguments.erase(option, option + 2);
     return threads;
+}
+
+// Takes "--import FILE" out of the arguments; nothing when it is not there.
+std::optional<std::string> takeImport(std::vector<std::string> &arguments)
+{
+    const auto option = std::find(arguments.begin(), arguments.end(), "--import");
+    if (option == arguments.end())
+        return std::nullopt;
+    if (option + 1 == arguments.end())
+        throw std::invalid_argument("--import needs a FILE");
+    std::string file = *(option + 1);
+    arguments.erase(option, option + 2);
+    return file;
 }
 
 QtMessageHandler g_qtMessages = nullptr;
@@ -55,13 +70,15 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc > 1 && std::strcmp(argv[1], "--help") == 0) {
-        const std::string help = "Usage: dirweight [--jobs N] [FOLDER]\n"
+        const std::string help = "Usage: dirweight [--jobs N] [FOLDER | --import FILE]\n"
                                  "       dirweight --version | --help\n"
                                  "\n"
                                  "Opens a window that shows how FOLDER's size divides among its immediate subfolders,\n"
                                  "one bar each, largest first. Without FOLDER, double click a folder in the tree.\n"
                                  "\n"
                                  "  --jobs N   measure on N threads, from 1 to 1024 (default below)\n"
+                                 "  --import FILE  open the scan in FILE, an export of ncdu, gdu or\n"
+                                 "             dirweight-report --export\n"
                                  "  --version  print the version\n"
                                  "  --help     show this help\n"
                                  "\n"
@@ -72,8 +89,10 @@ int main(int argc, char **argv)
     }
     std::vector<std::string> arguments(argv + 1, argv + argc);
     std::optional<int> threads;
+    std::optional<std::string> scan;
     try {
         threads = takeThreadCount(arguments);
+        scan = takeImport(arguments);
     } catch (const std::invalid_argument &e) {
         std::fprintf(stderr, "dirweight: %s\n", e.what());
         return 2;
@@ -94,6 +113,8 @@ int main(int argc, char **argv)
     app.onException = [&window](std::exception_ptr failure) { window.ApplicationEvents1Exception(failure); };
     window.endOnTerminationSignals();
     window.show();
+    if (scan)
+        QTimer::singleShot(0, &window, [&window, file = *scan] { window.openScan(file); });
     const int status = DirweightApplication::exec();
     app.onException = nullptr;
     platform::setPumpHook({});

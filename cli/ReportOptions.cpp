@@ -29,6 +29,7 @@ const char *reportUsage()
         "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N]\n"
         "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
         "       dirweight-report --export FILE [-x] [--skip PATTERNS] FOLDER\n"
+        "       dirweight-report --import FILE [options above] [PATH]\n"
         "       dirweight-report --version | --help\n"
         "\n"
         "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
@@ -44,6 +45,9 @@ const char *reportUsage()
         "  --largest N          list the N largest matching files beneath FOLDER instead\n"
         "  -o, --export FILE    write the scan of FOLDER to FILE (\"-\": standard output) in the JSON\n"
         "                       export format that ncdu and gdu read and write\n"
+        "  -f, --import FILE    measure the scan in FILE (\"-\": standard input), an export of\n"
+        "                       ncdu, gdu or --export, instead of the disk; PATH is a folder in\n"
+        "                       the scan, absolute or relative to its folder (default: that folder)\n"
         "  --version            print the version\n"
         "  --help               show this help\n"
         "\n"
@@ -82,6 +86,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.jobs = ParseThreadCount(value());
         } else if (!optionsEnded && arg == "--largest") {
             options.largest = parseLargest(value());
+        } else if (!optionsEnded && (arg == "--import" || arg == "-f")) {
+            options.importFrom = value();
         } else if (!optionsEnded && (arg == "--one-file-system" || arg == "-x")) {
             options.measure.oneFileSystem = true;
         } else if (!optionsEnded && (arg == "--export" || arg == "-o")) {
@@ -107,7 +113,9 @@ ReportOptions parseReportOptions(int argc, char **argv)
         return options;
     if (options.filterName && options.patterns)
         throw std::invalid_argument("--filter and --patterns exclude each other");
-    if (!folderGiven)
+    if (options.importFrom && options.importFrom->empty())
+        throw std::invalid_argument("--import needs a FILE, or - for standard input");
+    if (!folderGiven && !options.importFrom)
         throw std::invalid_argument("FOLDER is missing");
     // An export holds every file with both sizes and its links, for its reader to measure.
     if (options.exportTo
@@ -115,6 +123,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             || options.measure.linksOnce))
         throw std::invalid_argument("--export writes every file with both its sizes; --filter, --patterns, "
                                     "--disk-usage, --links-once, --json and --largest apply when a scan is read");
+    if (options.exportTo && options.importFrom)
+        throw std::invalid_argument("--export writes a scan of a folder on disk; --import reads one");
     if (options.exportTo && options.exportTo->empty())
         throw std::invalid_argument("--export needs a FILE, or - for standard output");
     return options;

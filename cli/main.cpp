@@ -6,9 +6,10 @@
 #include "engine/filters/FilterFile.h"
 #include "engine/measure/FindLargestFiles.h"
 #include "engine/measure/SizeEngine.h"
-#include "engine/walk/ThreadCount.h"
 #include "engine/results/LargestFilesScan.h"
 #include "engine/results/Scan.h"
+#include "engine/stored/ExportReader.h"
+#include "engine/walk/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/Paths.h"
 
@@ -120,6 +121,14 @@ int exportTo(const std::string &file, const std::string &folder, const MeasureOp
     return result.unreadable.count > 0 ? 1 : 0;
 }
 
+// A PATH given with --import: a folder of the scan, absolute or relative to the scanned one.
+std::string scanPath(const StoredTree &scan, const std::string &path)
+{
+    if (path.starts_with('/'))
+        return path;
+    return path.empty() ? scan.rootPath() : scan.rootPath() + (scan.rootPath() == "/" ? "" : "/") + path;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -150,8 +159,14 @@ int main(int argc, char **argv)
     }
 
     std::string folder;
+    std::shared_ptr<const StoredTree> scan;
     try {
-        folder = platform::makeAbsolute(options.folder);
+        if (options.importFrom) {
+            scan = readExport(*options.importFrom);
+            folder = scanPath(*scan, options.folder);
+        } else {
+            folder = platform::makeAbsolute(options.folder);
+        }
     } catch (const std::exception &e) {
         complain(e.what());
         return 2;
@@ -168,9 +183,9 @@ int main(int argc, char **argv)
         complain(e.what());
         return 2;
     }
-    const MeasureRequest request(folder, filter, options.measure);
+    const MeasureRequest request(folder, filter, options.measure, scan);
     if (!request.exists()) {
-        complain(options.folder + " is not a folder");
+        complain(scan ? folder + " is not a folder in the scan " + *options.importFrom : options.folder + " is not a folder");
         return 2;
     }
 

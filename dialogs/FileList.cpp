@@ -48,7 +48,10 @@ TfrmFileList::TfrmFileList(const QString &caption, const QStringList &heading, c
     layout->addWidget(buttons);
 
     connect(buttons, &QDialogButtonBox::rejected, this, &QDialog::reject);
-    connect(grdFiles, &QAbstractItemView::activated, this, [this](const QModelIndex &index) { openPath(pathOf(index.row())); });
+    connect(grdFiles, &QAbstractItemView::activated, this, [this](const QModelIndex &index) {
+        if (!offDisk)
+            openPath(pathOf(index.row()));
+    });
     connect(grdFiles, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
         const QModelIndex at = grdFiles->indexAt(pos);
         const QModelIndex row = at.isValid() ? at : grdFiles->currentIndex();
@@ -73,10 +76,17 @@ void TfrmFileList::grdFilesContextPopup(int row, const QPoint &globalPos)
 {
     const std::string path = pathOf(row);
     pmnuRow->clear();
-    pmnuRow->addAction(QStringLiteral("Open"), this, [path] { openPath(path); });
-    pmnuRow->addAction(QStringLiteral("Open in File Manager"), this, [path] { openContainingFolder(path); });
+    QAction *open = pmnuRow->addAction(QStringLiteral("Open"), this, [path] { openPath(path); });
+    QAction *reveal = pmnuRow->addAction(QStringLiteral("Open in File Manager"), this,
+                                         [path] { openContainingFolder(path); });
     pmnuRow->addAction(QStringLiteral("Copy Path"), this, [path] { copyPath(path); });
-    pmnuRow->addAction(QStringLiteral("Move to Trash..."), this, [this, row] { trashRow(row); });
+    QAction *trash = pmnuRow->addAction(QStringLiteral("Move to Trash..."), this, [this, row] { trashRow(row); });
+    for (QAction *action : {open, reveal, trash}) {
+        action->setEnabled(!offDisk);
+        if (offDisk)
+            action->setToolTip(QStringLiteral("This scan was read from a file: its files are not on this computer's disk"));
+    }
+    pmnuRow->setToolTipsVisible(offDisk);
     pmnuRow->popup(globalPos);
 }
 

@@ -28,6 +28,9 @@ public:
 
     // Called once a row's file is in the trash, with its full path.
     std::function<void(const std::string &path)> onTrashed;
+    // The files are of a scan read from a file, not on this computer's disk: what would act on
+    // them (Open, Open in File Manager, Move to Trash) is off.
+    bool offDisk = false;
 
     FileListModel *model() const { return m_model; }
     std::string pathOf(int row) const;

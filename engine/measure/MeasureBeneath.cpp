@@ -1,7 +1,6 @@
 #include "engine/measure/MeasureBeneath.h"
 
 #include "engine/cache/ByteSum.h"
-#include "platform/DeviceOf.h"
 
 #include <QFile>
 
@@ -63,9 +62,7 @@ Beneath measureBeneath(SizeEngine &engine, const MeasureRequest &request, bool u
     std::vector<std::string> measuredPaths;
     for (std::size_t i = 0; i < result.subfolders.size(); ++i) {
         Subfolder &folder = result.subfolders[i];
-        folder.leftOut = policy.leftOut(folder.path.c_str() + folder.path.rfind('/') + 1, request.device(), [&] {
-            return platform::deviceOf(folder.path.c_str()).value_or(request.device());
-        });
+        folder.leftOut = request.leftOut(folder.path);
         if (!folder.leftOut) {
             measured.push_back(i);
             measuredPaths.push_back(folder.path);

@@ -3,6 +3,7 @@
 #include "engine/cache/ByteSum.h"
 #include "engine/filters/Matcher.h"
 #include "engine/request/MeasurePolicy.h"
+#include "engine/measure/StoredWalk.h"
 #include "engine/walk/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/LastFunctionName.h"
@@ -40,6 +41,8 @@ std::vector<std::string> SizeEngine::GetFolders(const std::string &path, WalkObs
 std::vector<std::string> SizeEngine::GetFolders(const MeasureRequest &request, WalkObserver &observer, ListedIds *ids)
 {
     LastFunctionName = "GetFolders";
+    if (request.stored())
+        return storedSubfolders(request, ids);
     return listFolders(request.key(), observer, ids);
 }
 
@@ -81,6 +84,8 @@ std::int64_t SizeEngine::GetTotalFileSize(const MeasureRequest &request, std::in
                                           WalkObserver &observer, const MatchingFileHook &matchingFile)
 {
     LastFunctionName = "GetTotalFileSize";
+    if (request.stored())
+        return storedLooseFiles(request, fileCount, record, m_counters, observer, matchingFile);
     std::int64_t total = 0;
     fileCount = 0;
     int error = 0;
@@ -146,6 +151,8 @@ std::vector<FolderMeasure> SizeEngine::measureFolders(const MeasureRequest &requ
                                                       WalkObserver &observer, const MatchingFileHook &matchingFile)
 {
     LastFunctionName = "GetDirweight";
+    if (request.stored())
+        return StoredWalk(FFolderCache, request, FCancelScan, m_counters, matchingFile).measure(folders, useCache, observer);
     Walker walker(FFolderCache, request, FFolderCache.keyOf(request.sizeKey()), useCache, FCancelScan, m_counters);
     if (matchingFile)
         walker.tellMatchingFiles(matchingFile);

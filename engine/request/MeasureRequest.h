@@ -5,6 +5,7 @@
 #include "engine/request/MeasureOptions.h"
 #include "engine/request/MeasurePolicy.h"
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <sys/types.h>
@@ -15,10 +16,14 @@
 // give, and the key its totals are cached by. Nothing in it changes afterwards, so the walk's
 // threads share it. For a folder that is not there nothing is prepared, as nothing is measured:
 // the prepared filter, the policy and the size key are only to be asked for when exists().
+class StoredTree;
+
 class MeasureRequest {
 public:
-    // folder is absolute, with or without its trailing "/".
-    MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options);
+    // folder is absolute, with or without its trailing "/". With stored, a scan loaded from an
+    // export, the folder is one of the scan's, which is measured instead of the disk.
+    MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options,
+                   std::shared_ptr<const StoredTree> stored = {});
     MeasureRequest(const MeasureRequest &) = delete;
     MeasureRequest &operator=(const MeasureRequest &) = delete;
 
@@ -39,6 +44,11 @@ public:
     const MeasurePolicy &policy() const { return *m_policy; }
     // What the totals measured under it are cached by.
     const std::string &sizeKey() const { return m_sizeKey; }
+    // The loaded scan it measures; null for the live file system.
+    const std::shared_ptr<const StoredTree> &stored() const { return m_stored; }
+    // Why the subfolder at path, directly in the folder, is left out unopened ("skipped", "other
+    // file system"), by the options or as the loaded scan marks it; null when it is measured.
+    const char *leftOut(const std::string &path) const;
 
 private:
     std::string m_key;
@@ -51,4 +61,5 @@ private:
     std::optional<PreparedFilter> m_prepared;
     std::optional<MeasurePolicy> m_policy;
     std::string m_sizeKey;
+    std::shared_ptr<const StoredTree> m_stored;
 };

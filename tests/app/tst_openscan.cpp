@@ -1,0 +1,111 @@
+#include "Tree.h"
+#include "WindowFixture.h"
+#include "app/FolderTree.h"
+#include "app/ScanFolderModel.h"
+#include "controls/Bar.h"
+#include "controls/BarGraph.h"
+
+#include <QAction>
+#include <QFile>
+#include <QMenu>
+#include <QMessageBox>
+#include <QTest>
+#include <QToolButton>
+#include <QTreeView>
+
+namespace {
+
+const std::string ncduExport = DIRWEIGHT_TEST_DATA "/ncdu-1.18.json";
+const std::string scanned = "/tmp/dirweight-fixture/tree";
+
+QAction *actionNamed(QMenu *menu, const QString &text)
+{
+    for (QAction *action : menu->actions()) {
+        if (action->text() == text)
+            return action;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+// The window opens a scan read from a file: its folders in a tree of their own, measured as a
+// folder on disk is, with what needs the real folder off.
+class TestOpenScan : public QObject {
+    Q_OBJECT
+
+private slots:
+    void showsTheScan()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        w->openScan(ncduExport);
+        QCOMPARE(w->BarGraph1->Title.value(0), QString::fromStdString(scanned));
+        QCOMPARE(w->BarGraph1->Title.value(2), QStringLiteral("Total Size: 986.35 Kb"));
+        QVERIFY(barFor(*w, scanned + "/b"));
+        QVERIFY(w->tvScan->isVisible());
+        const QString node = w->tvScan->model()->index(0, 0).data().toString();
+        QVERIFY2(node.startsWith(QString::fromStdString("Scan of " + scanned + " (ncdu 1.18, ")), qPrintable(node));
+        QVERIFY(!w->tbtnExplore->isEnabled());
+
+        // A subfolder's bar opens it from the scan; its menu has nothing that acts on a disk.
+        w->BarGraph1BarMouseDown(barFor(*w, scanned + "/b"));
+        QCOMPARE(w->BarGraph1->Title.value(0), QString::fromStdString(scanned + "/b"));
+        QCOMPARE(w->FHistory, std::vector<std::string>{scanned});
+        w->tbtnBackClick();
+        w->BarGraph1ContextMenu(barFor(*w, scanned + "/a"), QPoint(10, 10));
+        for (const QString text : {QStringLiteral("Open in File Manager"), QStringLiteral("Move to Trash...")}) {
+            QAction *action = actionNamed(w->pmnuContext, text);
+            QVERIFY(action);
+            QVERIFY(!action->isEnabled());
+            QVERIFY(action->toolTip().contains(QStringLiteral("read from a file")));
+        }
+        QVERIFY(actionNamed(w->pmnuContext, QStringLiteral("Open"))->isEnabled());
+        w->pmnuContext->hide();
+
+        // A folder of the disk's tree leaves the scan.
+        Tree disk;
+        disk.file("D/x.bin", 7);
+        w->ShellTreeView1->navigateTo(disk.path("D"));
+        w->ShellTreeView1DblClick();
+        QCOMPARE(w->BarGraph1->Title.value(0), QString::fromStdString(disk.path("D")));
+        QVERIFY(w->tbtnExplore->isEnabled());
+        QVERIFY(w->FHistory.empty());
+    }
+
+    // A file that is no scan is said in a message box, not the unexpected-error report, and the
+    // window keeps the scan it showed.
+    void badFileKeepsWhatWasShown()
+    {
+        ConfigFolder config;
+        QTemporaryDir dir;
+        const QString bad = dir.filePath(QStringLiteral("bad.json"));
+        QFile file(bad);
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write("[1,2,{},[{\"name\":\"/srv\"},{\"name\":\"f\",\"asize\":-3}]]") > 0);
+        file.close();
+        auto w = newWindow();
+        w->show();
+        w->openScan(ncduExport);
+        const QStringList title = w->BarGraph1->Title;
+        QString shown;
+        bool messageBox = false;
+        whenModalShows([&](QDialog *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            messageBox = box != nullptr;
+            if (box)
+                shown = box->text();
+            dialog->close();
+        });
+        w->openScan(QFile::encodeName(bad).toStdString());
+        QVERIFY(messageBox);
+        QCOMPARE(shown, "This file cannot be read as a scan:\n\n" + bad + ": line 1, byte 45: \"asize\" is a negative size");
+        QCOMPARE(w->BarGraph1->Title, title);
+        QCOMPARE(w->FWorkingPath, scanned);
+        QVERIFY(!w->tbtnExplore->isEnabled());
+    }
+};
+
+QTEST_MAIN(TestOpenScan)
+#include "tst_openscan.moc"

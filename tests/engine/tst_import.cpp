@@ -1,0 +1,327 @@
+#include "Tree.h"
+#include "engine/stored/ExportReader.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/request/MeasureOptions.h"
+#include "engine/results/Scan.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/stored/StoredTree.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <unistd.h>
+
+Q_DECLARE_METATYPE(MeasureOptions)
+
+namespace {
+
+// What a scan shows, without the folder's own path: the bars' names (made relative), sizes and
+// marks, the total and what could not be read.
+struct Shown {
+    std::int64_t total = 0;
+    std::int64_t unreadable = 0;
+    QStringList bars;
+
+    bool operator==(const Shown &) const = default;
+};
+
+Shown shown(const ScanResult &result, const std::string &folder)
+{
+    Shown out{result.total, result.unreadable.count, {}};
+    for (const ScanBar &bar : result.bars) {
+        std::string data = bar.stringData;
+        if (data.starts_with('*'))
+            data = "*";
+        else
+            data = data.substr(folder.size());
+        out.bars << QString::fromLatin1(QByteArray::fromStdString(data).toHex()) + QLatin1Char(' ')
+                        + QString::number(bar.bytes) + QLatin1Char(' ') + QLatin1String(bar.leftOut ? bar.leftOut : "");
+    }
+    out.bars.sort();
+    return out;
+}
+
+char *toString(const Shown &s)
+{
+    return QTest::toString(QStringLiteral("total %1, unreadable %2, bars %3")
+                               .arg(s.total)
+                               .arg(s.unreadable)
+                               .arg(s.bars.join(QStringLiteral(" | "))));
+}
+
+std::string writeFile(const QTemporaryDir &dir, const QByteArray &text)
+{
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + "/scan.json";
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) != text.size())
+        throw std::runtime_error("cannot write the export");
+    return path;
+}
+
+Shown scanOf(SizeEngine &engine, const MeasureRequest &request)
+{
+    ScanProgress progress;
+    return shown(runScan(engine, request, false, progress), request.key());
+}
+
+// The tree the peers' exports in data/ were made of (see data/make-fixtures.sh).
+void makePeersTree(const Tree &tree)
+{
+    tree.folder("a/deep");
+    tree.folder("b");
+    tree.folder("skipme/inner");
+    tree.file("a/one.txt", 12);
+    tree.file("a/deep/z.bin", 5000);
+    QVERIFY(link(tree.path("a/deep/z.bin").c_str(), tree.path("b/z-link.bin").c_str()) == 0);
+    tree.file("b/sparse.img", 1000000);
+    tree.file("skipme/inner/x.txt", 3);
+    tree.file("odd\xffname\ttab", 5);
+    tree.file("quote\"back\\slash", 1);
+}
+
+} // namespace
+
+class TestImport : public QObject {
+    Q_OBJECT
+
+private slots:
+    void badFiles_data();
+    void badFiles();
+    void missingFile();
+    void readsEveryField();
+    void peersExports_data();
+    void peersExports();
+    void keptApartFromTheDisk();
+};
+
+void TestImport::badFiles_data()
+{
+    QTest::addColumn<QByteArray>("text");
+    QTest::addColumn<QString>("message"); // after the file's path
+
+    const QByteArray head = "[1,2,{\"progname\":\"x\"},\n";
+    QTest::newRow("empty") << QByteArray() << ": line 1, byte 0: the file is empty";
+    QTest::newRow("blanks") << QByteArray(" \n ") << ": line 2, byte 3: the file holds nothing but blanks";
+    QTest::newRow("not JSON") << QByteArray("du -sh output\n")
+                              << ": line 1, byte 0: not JSON of a scan export: 'd' where '[' (an export begins "
+                                 "with it) should be";
+    QTest::newRow("another JSON") << QByteArray("{\"path\":\"/\"}")
+                                  << ": line 1, byte 0: not JSON of a scan export: '{' where '[' (an export "
+                                     "begins with it) should be";
+    QTest::newRow("cut short") << head + "[{\"name\":\"/a\"},{\"name\":\"f\",\"asize\":1}"
+                               << ": line 2, byte 60: the file ends in the middle of the scan (cut short?) "
+                                  "where ',' or ']' should follow";
+    QTest::newRow("cut in a name") << head + "[{\"name\":\"/a"
+                                   << ": line 2, byte 35: the file ends in the middle of a string (cut short?)";
+    QTest::newRow("major version 2") << QByteArray("[2,0,{},[{\"name\":\"/a\"}]]")
+                                     << ": line 1, byte 1: major version 2 of the format; this program reads "
+                                        "version 1";
+    QTest::newRow("version not a number") << QByteArray("[\"1\",0,{},[{\"name\":\"/a\"}]]")
+                                          << ": line 1, byte 1: not JSON of a scan export: '\"' where a number "
+                                             "should be";
+    QByteArray deep = head + "[{\"name\":\"/a\"}";
+    for (std::size_t i = 0; i < MaxExportDepth; ++i)
+        deep += ",[{\"name\":\"d\"}";
+    QTest::newRow("folders too deep") << deep << QStringLiteral(": line 2, byte %1: folders nest deeper than 10000 levels")
+                                                     .arg(head.size() + 14 + 14 * (MaxExportDepth - 1) + 1);
+    QTest::newRow("values too deep") << QByteArray("[1,2,{\"x\":") + QByteArray(MaxExportDepth + 1, '[')
+                                     << ": line 1, byte 10010: values nest deeper than 10000 levels";
+    QTest::newRow("NUL in a name") << head + "[{\"name\":\"/a\"},{\"name\":\"a\\u0000b\",\"asize\":1}]]"
+                                   << ": line 2, byte 46: a name holds a NUL byte";
+    QTest::newRow("slash in a name") << head + "[{\"name\":\"/a\"},{\"name\":\"../b\"}]]"
+                                     << ": line 2, byte 46: a name that no file can have (empty, \".\", \"..\" or "
+                                        "holding '/')";
+    QTest::newRow("relative root") << head + "[{\"name\":\"a\"}]]"
+                                   << ": line 2, byte 32: the scanned folder's name is not an absolute path";
+    QTest::newRow("no name") << head + "[{\"name\":\"/a\"},{\"asize\":1}]]" << ": line 2, byte 38: an item without a name";
+    QTest::newRow("negative size") << head + "[{\"name\":\"/a\"},\n{\"name\":\"f\",\"asize\":-5}]]"
+                                   << ": line 3, byte 59: \"asize\" is a negative size";
+    QTest::newRow("size beyond 63 bits") << head + "[{\"name\":\"/a\"},{\"name\":\"f\",\"dsize\":9223372036854775808}]]"
+                                         << ": line 2, byte 58: \"dsize\" is a size beyond 2^63 - 1 bytes";
+    QTest::newRow("size beyond 64 bits") << head + "[{\"name\":\"/a\"},{\"name\":\"f\",\"asize\":123456789012345678901}]]"
+                                         << ": line 2, byte 58: \"asize\" is a size beyond 2^63 - 1 bytes";
+    QTest::newRow("fraction of a byte") << head + "[{\"name\":\"/a\"},{\"name\":\"f\",\"asize\":1.5}]]"
+                                        << ": line 2, byte 58: \"asize\" is not a whole number of bytes";
+    QTest::newRow("text after the end") << QByteArray("[1,0,{},[{\"name\":\"/a\"}]]\n[]")
+                                        << ": line 2, byte 25: more text after the end of the export";
+    QTest::newRow("control byte in a string") << head + "[{\"name\":\"/a\nb\"}]]"
+                                              << ": line 2, byte 35: not JSON: a control byte inside a string";
+}
+
+void TestImport::badFiles()
+{
+    QFETCH(QByteArray, text);
+    QFETCH(QString, message);
+    QTemporaryDir dir;
+    const std::string path = writeFile(dir, text);
+    try {
+        readExport(path);
+        QFAIL("read as an export");
+    } catch (const ImportError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QString::fromStdString(path) + message);
+    }
+}
+
+void TestImport::missingFile()
+{
+    QTemporaryDir dir;
+    const std::string path = QFile::encodeName(dir.path()).toStdString() + "/none.json";
+    QVERIFY_THROWS_EXCEPTION(ImportError, readExport(path));
+    try {
+        readExport(path);
+    } catch (const ImportError &error) {
+        QCOMPARE(QString::fromUtf8(error.what()), QString::fromStdString(path) + ": No such file or directory");
+    }
+}
+
+// Every field the reader takes, with what it must pass over: fields of its own, nested values,
+// escapes, a name that is not UTF-8, a device that changes, items left out and unreadable.
+void TestImport::readsEveryField()
+{
+    const QByteArray text = "[1,2,{\"progname\":\"ncdu\",\"progver\":\"1.18\",\"timestamp\":1700000000,"
+                            "\"extra\":{\"list\":[1,{\"a\":null},\"]\"],\"t\":true}},\n"
+                            "[{\"name\":\"/srv/data/\",\"dev\":7,\"uid\":0,\"extra\":[[[]]]},\n"
+                            "{\"name\":\"tab\\there \\\"q\\\" \\u00e9\\ud83d\\ude00\",\"asize\":10,\"dsize\":512},\n"
+                            "{\"name\":\"raw\xff\",\"asize\":20,\"dsize\":4096,\"ino\":5,\"hlnkc\":true,\"nlink\":3},\n"
+                            "[{\"name\":\"sub\",\"dev\":7},"
+                            "{\"name\":\"linked\",\"asize\":20,\"dsize\":4096,\"ino\":5,\"hlnkc\":true,\"nlink\":3},"
+                            "{\"name\":\"bad\",\"read_error\":true}],\n"
+                            "[{\"name\":\"mnt\",\"dev\":9},{\"name\":\"m\",\"asize\":100}],\n"
+                            "[{\"name\":\".git\",\"excluded\":\"pattern\",\"dev\":0}],\n"
+                            "[{\"name\":\"locked\",\"read_error\":true},{\"name\":\"seen\",\"asize\":1}],\n"
+                            "{\"name\":\"excluded.txt\",\"asize\":1000,\"excluded\":\"pattern\"}]]\n";
+    QTemporaryDir dir;
+    const std::shared_ptr<const StoredTree> scan = readExport(writeFile(dir, text));
+    QCOMPARE(scan->rootPath(), std::string("/srv/data"));
+    QCOMPARE(scan->about().program, std::string("ncdu"));
+    QCOMPARE(scan->about().version, std::string("1.18"));
+    QCOMPARE(scan->about().timestamp, 1700000000);
+    QCOMPARE(scan->name(scan->root() + 1), "tab\there \"q\" \xc3\xa9\xf0\x9f\x98\x80");
+    QCOMPARE(scan->name(scan->root() + 2), "raw\xff");
+
+    struct Case {
+        MeasureOptions options;
+        std::int64_t total;
+        QStringList bars;
+    };
+    const auto hex = [](const char *name) { return QString::fromLatin1(QByteArray(name).toHex()); };
+    const QStringList marks = {hex(".git") + " 0 skipped", hex("locked") + " 1 ", hex("mnt") + " 100 ",
+                               hex("sub") + " 20 "};
+    MeasureOptions oneFileSystem;
+    oneFileSystem.oneFileSystem = true;
+    MeasureOptions linksOnce;
+    linksOnce.linksOnce = true;
+    MeasureOptions diskUsage;
+    diskUsage.diskUsage = true;
+    MeasureOptions skipSub;
+    skipSub.skip = "sub";
+    const std::vector<Case> cases = {
+        {{}, 10 + 20 + 20 + 100 + 1, marks + QStringList{"2a 30 "}},
+        {oneFileSystem, 10 + 20 + 20 + 1,
+         {hex(".git") + " 0 skipped", hex("locked") + " 1 ", hex("mnt") + " 0 other file system", hex("sub") + " 20 ",
+          "2a 30 "}},
+        {linksOnce, 10 + 20 + 100 + 1, marks + QStringList{"2a 30 "}},
+        {diskUsage, 512 + 4096 + 4096, {hex(".git") + " 0 skipped", hex("locked") + " 0 ", hex("mnt") + " 0 ",
+                                        hex("sub") + " 4096 ", "2a 4608 "}},
+        {skipSub, 10 + 20 + 100 + 1, {hex(".git") + " 0 skipped", hex("locked") + " 1 ", hex("mnt") + " 100 ",
+                                      hex("sub") + " 0 skipped", "2a 30 "}},
+    };
+    for (const Case &c : cases) {
+        SizeEngine engine;
+        const MeasureRequest request("/srv/data", {QStringLiteral("All files"), "*", {}}, c.options, scan);
+        QVERIFY(request.exists());
+        Shown got = scanOf(engine, request);
+        // The excluded file is taken for a folder left out: the export does not say which it was.
+        QStringList bars = c.bars + QStringList{hex("excluded.txt") + " 0 skipped"};
+        bars.sort();
+        QCOMPARE(got, (Shown{c.total, c.options.skip.empty() ? 2 : 1, bars}));
+    }
+
+    // Largest Files lists the stored files, each linked file once with hard links once.
+    SizeEngine engine;
+    const MeasureRequest request("/srv/data", {QStringLiteral("All files"), "*", {}}, linksOnce, scan);
+    ScanProgress progress;
+    const LargestFilesResult largest = findLargestFiles(engine, request, 10, progress);
+    QCOMPARE(largest.total, 10 + 20 + 100 + 1);
+    QCOMPARE(largest.files.size(), std::size_t(4));
+    QCOMPARE(largest.files.front().bytes, 100);
+    QCOMPARE(largest.unreadable.count, 2);
+}
+
+void TestImport::peersExports_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<MeasureOptions>("options");
+    QTest::addColumn<int>("threads");
+
+    MeasureOptions linksOnce;
+    linksOnce.linksOnce = true;
+    MeasureOptions skip;
+    skip.skip = "skipme";
+    MeasureOptions skipLinksOnce = skip;
+    skipLinksOnce.linksOnce = true;
+    for (const int threads : {1, 4}) {
+        const QString suffix = QStringLiteral(", %1 thread(s)").arg(threads);
+        // ncdu left skipme out as excluded: the live scan skips it too.
+        QTest::newRow(qPrintable("ncdu" + suffix)) << "ncdu-1.18.json" << skip << threads;
+        QTest::newRow(qPrintable("ncdu, links once" + suffix)) << "ncdu-1.18.json" << skipLinksOnce << threads;
+        // gdu marks only the second name of a linked file, so it cannot be counted once.
+        QTest::newRow(qPrintable("gdu" + suffix)) << "gdu-5.22.json" << skip << threads;
+    }
+}
+
+// The peers' exports of a tree read as that tree measures live: their disk sizes are those of
+// the disk they were made on, so the apparent sizes are compared.
+void TestImport::peersExports()
+{
+    QFETCH(QString, file);
+    QFETCH(MeasureOptions, options);
+    QFETCH(int, threads);
+    const std::shared_ptr<const StoredTree> scan =
+        readExport(QFile::encodeName(QStringLiteral(DIRWEIGHT_TEST_DATA "/") + file).toStdString());
+    QCOMPARE(scan->rootPath(), std::string("/tmp/dirweight-fixture/tree"));
+
+    Tree tree;
+    makePeersTree(tree);
+    SizeEngine engine;
+    engine.setThreadCount(threads);
+    const ActiveFilter all{QStringLiteral("All files"), "*", {}};
+    const MeasureRequest live(tree.root(), all, options);
+    const Shown liveShown = scanOf(engine, live);
+    QCOMPARE(liveShown.total, 12 + 5000 + (options.linksOnce ? 0 : 5000) + 1000000 + 5 + 1);
+    const MeasureRequest stored(scan->rootPath(), all, options, scan);
+    const Shown storedShown = scanOf(engine, stored);
+    QCOMPARE(storedShown.total, liveShown.total);
+    if (file.startsWith(QLatin1String("ncdu")))
+        QCOMPARE(storedShown, liveShown);
+
+    // A filter applies to the stored names as to the live ones.
+    const ActiveFilter text{QStringLiteral("Text"), "*.txt;odd*", {}};
+    QCOMPARE(scanOf(engine, MeasureRequest(scan->rootPath(), text, options, scan)).total,
+             scanOf(engine, MeasureRequest(tree.root(), text, options)).total);
+}
+
+// A scan of a folder that is also on disk is measured from the scan, and its cached totals never
+// stand in for the disk's, nor the other way round.
+void TestImport::keptApartFromTheDisk()
+{
+    Tree tree;
+    tree.folder("sub");
+    tree.file("sub/f", 7);
+    QTemporaryDir dir;
+    const QByteArray root = QByteArray::fromStdString(tree.root());
+    const std::shared_ptr<const StoredTree> scan = readExport(writeFile(
+        dir, "[1,2,{},[{\"name\":\"" + root + "\"},[{\"name\":\"sub\"},{\"name\":\"f\",\"asize\":700}]]]"));
+    SizeEngine engine;
+    const ActiveFilter all{QStringLiteral("All files"), "*", {}};
+    ScanProgress progress;
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(runScan(engine, MeasureRequest(tree.root(), all, {}), true, progress).total, 7);
+        QCOMPARE(runScan(engine, MeasureRequest(tree.root(), all, {}, scan), true, progress).total, 700);
+    }
+    QVERIFY(!MeasureRequest(tree.root() + "/elsewhere", all, {}, scan).exists());
+}
+
+QTEST_GUILESS_MAIN(TestImport)
+#include "tst_import.moc"
