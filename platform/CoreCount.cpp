@@ -39,7 +39,9 @@ int unifiedQuota(const std::string &group)
 // The quota of the process's group under the cgroup v1 CPU controller; 0 when none is set.
 int controllerQuota(const std::string &group)
 {
-    const std::string base = "/sys/fs/cgroup/cpu,cpuacct" + group;
+    // Where the controller is mounted alone, and where it shares a mount with cpuacct, which
+    // then links it under this name too.
+    const std::string base = "/sys/fs/cgroup/cpu" + group;
     double quota = 0;
     double period = 0;
     std::ifstream(base + "/cpu.cfs_quota_us") >> quota;
