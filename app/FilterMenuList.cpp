@@ -1,6 +1,6 @@
 #include "app/FilterMenuList.h"
 
-#include "engine/ActiveFilter.h"
+#include "engine/filters/ActiveFilter.h"
 
 #include <QApplication>
 #include <QKeyEvent>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FilterList.h"
+#include "engine/filters/FilterList.h"
 
 #include <QAbstractListModel>
 #include <QListView>

@@ -1,12 +1,13 @@
 #pragma once
 
 #include "app/ElidedLabel.h"
+#include "app/FolderMapTree.h"
 #include "controls/ImageList.h"
-#include "engine/FilterFile.h"
-#include "engine/FilterList.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
 #include "dialogs/PathActions.h"
+#include "engine/filters/FilterFile.h"
+#include "engine/filters/FilterList.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/Scan.h"
 
 #include <QWidget>
 
@@ -19,6 +20,7 @@
 #include <vector>
 
 class FilterMenuList;
+class FolderMap;
 class FilterMenuModel;
 class FolderTree;
 class MeasureButton;
@@ -46,7 +48,7 @@ class TBarGraph;
 // Its code is split by concern: layout (MainLayout.cpp), life cycle and filter file
 // (MainLifecycle.cpp), the scan driver (MainScan.cpp), history and folder tree handlers
 // (MainNavigation.cpp), the graph's and the tree's context menus and what they do (MainContextMenu.cpp), the filter menu and active filter lookups (MainFilters.cpp) and error
-// reporting (MainErrors.cpp). App-wide set-up lives in main.cpp.
+// reporting (MainErrors.cpp) and the folder map (MainMap.cpp). App-wide set-up lives in main.cpp.
 class TfrmDirweight : public QWidget {
     Q_OBJECT
 public:
@@ -94,6 +96,14 @@ public:
     void ScanTreeActivated();
     void ScanTreeContextMenu(const QPoint &globalPos);
     void tbtnExploreClick();
+    // Shows or hides the folder map as the map button says.
+    void tbtnMapClick();
+    // The hint for the tile the pointer is on (-1: none), of node's folder or of its files.
+    void FolderMap1Hover(int node, bool files);
+    // Measures the folder of the tile clicked, as a click on its bar would.
+    void FolderMap1Click(int node);
+    // The folder tree's menu for the folder of node's tile.
+    void FolderMap1ContextMenu(int node, const QPoint &globalPos);
     void tbtnRefreshClick();
     void Image1Click();
     void RefreshFilterList();
@@ -131,8 +141,11 @@ public:
     QTreeView *tvScan; // the folders of a scan read from a file, hidden until one is
     ScanFolderModel *m_scanFolders;
     QSplitter *Splitter1; // between the folder tree and the graph
+    QSplitter *Splitter2; // between the graph and the folder map
     QScrollArea *ScrollBox1; // scrolls the graph
     TBarGraph *BarGraph1; // the scan's title and bars
+    FolderMap *FolderMap1; // every folder beneath the one on show, hidden until asked for
+    QToolButton *tbtnMap; // shows and hides the folder map
     QWidget *panStatus;
     ElidedLabel *lblCurrentFolder; // the folder being read
     QProgressBar *ProgressBar1; // subfolders measured so far
@@ -168,6 +181,15 @@ private:
     void leaveScan();
     // Turns off an action that needs the real folder while a scan read from a file is on show.
     void offWhileScanShown(QAction *action);
+    // The menu of a folder of the tree or the map; measure is what its Measure item does. A
+    // folder of the disk's tree (diskTree) is the disk's; the map's is of what the graph shows.
+    void popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos,
+                         bool diskTree = false);
+    // The map of a scan's result: kept, and drawn when the map shows.
+    void keepForFolderMap(const ScanResult &result, const std::string &sizeKey);
+    void showFolderMapIfShown();
+    // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
+    void markBarInFolderMap();
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
     // folder above it that is there.
     void showFolderGone();
@@ -202,6 +224,12 @@ private:
     // one on disk.
     std::shared_ptr<const StoredTree> m_scan;
     bool m_scanShown = false;
+    // What the folder map of the last scan is made of, and whether the map shows it yet.
+    FolderMapSource m_mapSource;
+    std::string m_mapSizeKey;
+    bool m_mapStale = false;
+    // The map's node of each subfolder bar, by the bar's string data.
+    std::unordered_map<std::string, int> m_mapNodeOfBar;
 
     FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;

@@ -3,10 +3,10 @@
 #include "app/MenuItems.h"
 #include "app/ScanStatus.h"
 #include "controls/Bar.h"
-#include "dialogs/FileList.h"
 #include "controls/BarGraph.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/SizeText.h"
+#include "dialogs/FileList.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/results/SizeText.h"
 #include "platform/LastFunctionName.h"
 
 #include <QAction>
@@ -68,25 +68,36 @@ void TfrmDirweight::ShellTreeView1ContextMenu(const QPoint &globalPos)
 {
     LastFunctionName = "ShellTreeView1ContextMenu";
     const std::string folder = ShellTreeView1->selectedPath();
+    popupFolderMenu(folder, [this, folder] {
+        if (ShellTreeView1->selectedPath() == folder)
+            ShellTreeView1DblClick();
+    }, globalPos, true);
+}
+
+void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos,
+                                    bool diskTree)
+{
     if (folder.empty() || measuring())
         return;
     clearMenuItems(*pmnuContext);
-    addContextItem(QStringLiteral("Measure"), [this, folder] {
-        if (ShellTreeView1->selectedPath() == folder)
-            ShellTreeView1DblClick();
-    });
-    // The disk's folder, whatever the graph shows now.
-    const auto fromDisk = [this](std::function<void()> command) {
-        return [this, command] {
-            leaveScan();
+    // A folder of the disk's tree is the disk's, whatever the graph shows now.
+    const auto fromSource = [this, diskTree](std::function<void()> command) {
+        return [this, diskTree, command] {
+            if (diskTree)
+                leaveScan();
             command();
         };
     };
-    addContextItem(QStringLiteral("Largest Files..."), fromDisk([this, folder] { actLargestFilesExecute(folder); }));
-    addContextItem(QStringLiteral("Show Files..."), fromDisk([this, folder] { actShowFilesExecute(folder); }));
-    addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
+    addContextItem(QStringLiteral("Measure"), std::move(measure));
+    addContextItem(QStringLiteral("Largest Files..."), fromSource([this, folder] { actLargestFilesExecute(folder); }));
+    addContextItem(QStringLiteral("Show Files..."), fromSource([this, folder] { actShowFilesExecute(folder); }));
+    QAction *open = addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
-    addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
+    QAction *trash = addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
+    if (!diskTree) {
+        offWhileScanShown(open);
+        offWhileScanShown(trash);
+    }
     pmnuContext->addSeparator();
     addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
     pmnuContext->popup(globalPos);

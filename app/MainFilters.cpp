@@ -1,8 +1,8 @@
-#include "app/Main.h"
 #include "app/FilterMenuList.h"
+#include "app/Main.h"
 #include "app/MenuItems.h"
 #include "dialogs/EditFileFilters.h"
-#include "engine/ActiveFilter.h"
+#include "engine/filters/ActiveFilter.h"
 #include "platform/LastFunctionName.h"
 
 #include <QMenu>

@@ -3,7 +3,7 @@
 #include "app/MeasureButton.h"
 #include "app/MenuItems.h"
 #include "app/ScanFolderModel.h"
-#include "engine/ExportReader.h"
+#include "engine/stored/ExportReader.h"
 #include "platform/LastFunctionName.h"
 
 #include <QAction>

@@ -7,6 +7,7 @@
 #include "app/WindowPlacement.h"
 #include "controls/BarGradient.h"
 #include "controls/BarGraph.h"
+#include "controls/FolderMap.h"
 
 #include <QFrame>
 #include <QHBoxLayout>
@@ -105,12 +106,23 @@ void TfrmDirweight::createComponents()
     BarGraph1->setGeometry(0, 0, 426, 42);
     ScrollBox1->setWidget(BarGraph1);
 
+    FolderMap1 = new FolderMap;
+    FolderMap1->hide();
+    Splitter2 = new QSplitter(Qt::Vertical, this);
+    Splitter2->setHandleWidth(9);
+    Splitter2->setOpaqueResize(true);
+    Splitter2->setChildrenCollapsible(false);
+    Splitter2->addWidget(ScrollBox1);
+    Splitter2->addWidget(FolderMap1);
+    Splitter2->setStretchFactor(0, 2);
+    Splitter2->setStretchFactor(1, 1);
+
     Splitter1 = new QSplitter(Qt::Horizontal, this);
     Splitter1->setHandleWidth(9);
     Splitter1->setOpaqueResize(true);
     Splitter1->setChildrenCollapsible(false);
     Splitter1->addWidget(ShellTreeView1);
-    Splitter1->addWidget(ScrollBox1);
+    Splitter1->addWidget(Splitter2);
     // As the window narrows, both panes give up room, the graph twice the tree's share.
     Splitter1->setStretchFactor(0, 1);
     Splitter1->setStretchFactor(1, 2);
@@ -138,7 +150,7 @@ void TfrmDirweight::createComponents()
 void TfrmDirweight::createToolBar()
 {
     ToolBar1 = new QToolBar(Panel1);
-    ToolBar1->setFixedWidth(355);
+    ToolBar1->setFixedWidth(416);
     ToolBar1->setIconSize(QSize(32, 32));
     ToolBar1->setFont(arial(11));
     ToolBar1->setMovable(false);
@@ -172,6 +184,10 @@ void TfrmDirweight::createToolBar()
     tbtnMeasure->setMinimumSize(53, 53);
     tbtnMeasure->setAutoRaise(true);
     ToolBar1->addWidget(tbtnMeasure);
+    divider(ToolBar1, 8);
+    tbtnMap = toolButton(ToolBar1, QStringLiteral("&Map"), mapPicture());
+    tbtnMap->setCheckable(true);
+    tbtnMap->setToolTip(QStringLiteral("Show every folder beneath this one as a map (F9)"));
     m_engine.setMeasureOptions(tbtnMeasure->options());
     connect(tbtnMeasure, &MeasureButton::optionsChosen, this,
             [this](const MeasureOptions &options) { run([this, options] { MeasureOptionClick(options); }); });

@@ -5,6 +5,7 @@
 #include "app/MenuKeys.h"
 #include "app/WindowPlacement.h"
 #include "controls/BarGraph.h"
+#include "controls/FolderMap.h"
 #include "dialogs/Version.h"
 #include "platform/DirReader.h"
 #include "platform/LastFunctionName.h"
@@ -36,6 +37,9 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     createComponents();
     createScanTree();
     restoreWindowPlacement(*this, *Splitter1);
+    const bool mapShown = restoreMapPlacement(*Splitter2);
+    tbtnMap->setChecked(mapShown);
+    FolderMap1->setVisible(mapShown);
     connectHandlers();
     FormCreate(arguments);
     // The first thing to do is to choose a folder; after a scan the focus comes back here.
@@ -116,7 +120,15 @@ void TfrmDirweight::connectHandlers()
     BarGraph1->OnBarMouseDown = [this](TBar *sender, Qt::MouseButton, Qt::KeyboardModifiers, int, int) {
         run([this, sender] { BarGraph1BarMouseDown(sender); });
     };
-    BarGraph1->OnBarMouseMove = [](TBar *, Qt::KeyboardModifiers, int, int) {};
+    BarGraph1->OnBarMouseMove = [this](TBar *, Qt::KeyboardModifiers, int, int) { run([this] { markBarInFolderMap(); }); };
+    connect(tbtnMap, &QToolButton::toggled, this, [this] { run([this] { tbtnMapClick(); }); });
+    connect(new QShortcut(QKeySequence(Qt::Key_F9), this), &QShortcut::activated, tbtnMap, &QToolButton::toggle);
+    connect(FolderMap1, &FolderMap::tileHovered, this,
+            [this](int node, bool files) { run([this, node, files] { FolderMap1Hover(node, files); }); });
+    connect(FolderMap1, &FolderMap::tileClicked, this, [this](int node) { run([this, node] { FolderMap1Click(node); }); });
+    connect(FolderMap1, &FolderMap::tileMenuRequested, this, [this](int node, const QPoint &globalPos) {
+        run([this, node, globalPos] { FolderMap1ContextMenu(node, globalPos); });
+    });
     BarGraph1->OnContextMenu = [this](TBar *bar, const QPoint &globalPos) {
         run([this, bar, globalPos] { BarGraph1ContextMenu(bar, globalPos); });
     };
@@ -148,6 +160,13 @@ bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
 {
     if (event->type() == QEvent::ToolTip)
         return showLastingHint(watched, static_cast<QHelpEvent *>(event));
+    if (watched == BarGraph1) {
+        // The bar to outline in the map changes as the mouse leaves and the focus moves; the
+        // graph has seen the event once it is handled.
+        const QEvent::Type type = event->type();
+        if (type == QEvent::Leave || type == QEvent::FocusIn || type == QEvent::FocusOut || type == QEvent::KeyRelease)
+            QMetaObject::invokeMethod(this, [this] { run([this] { markBarInFolderMap(); }); }, Qt::QueuedConnection);
+    }
     if (event->type() != QEvent::MouseButtonPress)
         return QWidget::eventFilter(watched, event);
     if (watched == Image1) {
@@ -182,6 +201,7 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
         return;
     }
     saveWindowPlacement(*this, *Splitter1);
+    saveMapPlacement(*Splitter2, tbtnMap->isChecked());
     stopForClose();
     event->accept();
 }

@@ -3,7 +3,7 @@
 #include "app/ScanMarks.h"
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
-#include "engine/Scan.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 #include "platform/LastFunctionName.h"
@@ -92,6 +92,7 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // The status panel, and with it Cancel, stays up while the bars are made: for a folder
         // of many subfolders that takes a moment of its own.
         showScanResult(result);
+        keepForFolderMap(result, request.sizeKey());
         if (again) {
             // The bars just made are laid out now, so that the box can scroll back to the place.
             BarGraph1->CalculateLayout();

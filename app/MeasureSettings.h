@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/MeasureOptions.h"
+#include "engine/request/MeasureOptions.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "app/ProgressText.h"
 
-#include "engine/SizeText.h"
+#include "engine/results/SizeText.h"
 
 #include <QLocale>
 

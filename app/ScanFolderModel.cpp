@@ -1,6 +1,6 @@
 #include "app/ScanFolderModel.h"
 
-#include "engine/StoredTree.h"
+#include "engine/stored/StoredTree.h"
 
 #include <QApplication>
 #include <QDateTime>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/Scan.h"
+#include "engine/results/Scan.h"
 
 #include <QString>
 #include <QStringList>

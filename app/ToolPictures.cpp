@@ -70,6 +70,17 @@ QIcon filterPicture()
     });
 }
 
+QIcon mapPicture()
+{
+    return picture([](QPainter &p) {
+        p.drawRect(QRectF(4, 5, 24, 22));
+        p.drawLine(QPointF(17, 5), QPointF(17, 27));
+        p.drawLine(QPointF(4, 18), QPointF(17, 18));
+        p.drawLine(QPointF(17, 14), QPointF(28, 14));
+        p.drawLine(QPointF(23, 14), QPointF(23, 27));
+    });
+}
+
 QPixmap logoPicture()
 {
     QPixmap pixmap(258, 50);

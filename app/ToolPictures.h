@@ -9,6 +9,7 @@ QIcon refreshPicture();
 QIcon backPicture();
 QIcon explorePicture();
 QIcon filterPicture();
+QIcon mapPicture();
 
 // The 258 x 50 logo at the right of the tool bar.
 QPixmap logoPicture();

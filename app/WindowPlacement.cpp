@@ -1,6 +1,6 @@
 #include "app/WindowPlacement.h"
 
-#include "engine/FilterFile.h"
+#include "engine/filters/FilterFile.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -15,6 +15,8 @@ namespace {
 
 const QString GeometryKey = QStringLiteral("window/geometry");
 const QString SplitterKey = QStringLiteral("window/splitter");
+const QString MapShownKey = QStringLiteral("window/map");
+const QString MapSplitterKey = QStringLiteral("window/mapSplitter");
 
 void placeFirstTime(QWidget &window, QSplitter &splitter)
 {
@@ -50,4 +52,22 @@ void saveWindowPlacement(const QWidget &window, const QSplitter &splitter)
     QSettings saved(windowSettingsPath(), QSettings::IniFormat);
     saved.setValue(GeometryKey, window.saveGeometry());
     saved.setValue(SplitterKey, splitter.saveState());
+}
+
+bool restoreMapPlacement(QSplitter &splitter)
+{
+    const QSettings saved(windowSettingsPath(), QSettings::IniFormat);
+    const bool shown = saved.value(MapShownKey, false).toBool();
+    if (shown)
+        splitter.restoreState(saved.value(MapSplitterKey).toByteArray());
+    return shown;
+}
+
+void saveMapPlacement(const QSplitter &splitter, bool shown)
+{
+    QSettings saved(windowSettingsPath(), QSettings::IniFormat);
+    saved.setValue(MapShownKey, shown);
+    // A hidden map has no size to keep: the one it had last time stays.
+    if (shown)
+        saved.setValue(MapSplitterKey, splitter.saveState());
 }

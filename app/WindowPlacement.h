@@ -13,3 +13,8 @@ QString windowSettingsPath();
 // its screen, centred, with room for the tree's names.
 void restoreWindowPlacement(QWidget &window, QSplitter &splitter);
 void saveWindowPlacement(const QWidget &window, const QSplitter &splitter);
+
+// Whether the folder map showed and, when it did, the split between the graph and the map.
+// Returns whether it showed; the split is restored only then.
+bool restoreMapPlacement(QSplitter &splitter);
+void saveMapPlacement(const QSplitter &splitter, bool shown);

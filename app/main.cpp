@@ -2,7 +2,7 @@
 #include "app/InstantToolTips.h"
 #include "app/Main.h"
 #include "dialogs/Version.h"
-#include "engine/ThreadCount.h"
+#include "engine/walk/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
 

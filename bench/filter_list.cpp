@@ -4,7 +4,7 @@
 #include "app/Application.h"
 #include "app/Main.h"
 #include "dialogs/EditFileFilters.h"
-#include "engine/FilterFile.h"
+#include "engine/filters/FilterFile.h"
 
 #include <QMenu>
 #include <QCoreApplication>

@@ -1,6 +1,6 @@
 #include "cli/ReportOptions.h"
 
-#include "engine/ThreadCount.h"
+#include "engine/walk/ThreadCount.h"
 
 #include <charconv>
 #include <stdexcept>

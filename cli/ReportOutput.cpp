@@ -1,7 +1,7 @@
 #include "cli/ReportOutput.h"
 
 #include "cli/TerminalText.h"
-#include "engine/Utf8.h"
+#include "engine/filters/Utf8.h"
 
 #include <QFile>
 #include <QJsonArray>

@@ -1,6 +1,6 @@
 #include "cli/TerminalText.h"
 
-#include "engine/Utf8.h"
+#include "engine/filters/Utf8.h"
 
 namespace {
 

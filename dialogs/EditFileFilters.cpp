@@ -3,7 +3,7 @@
 #include "dialogs/FilterEntry.h"
 #include "dialogs/FilterListCheck.h"
 #include "dialogs/FilterNameDelegate.h"
-#include "engine/FilterList.h"
+#include "engine/filters/FilterList.h"
 
 #include <QAction>
 #include <QHBoxLayout>

@@ -1,6 +1,6 @@
 #include "dialogs/FileListModel.h"
 
-#include "engine/SizeText.h"
+#include "engine/results/SizeText.h"
 
 #include <QFile>
 #include <QLocale>

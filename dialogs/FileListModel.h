@@ -1,6 +1,6 @@
 #pragma once
 
-#include "engine/FileRow.h"
+#include "engine/measure/FileRow.h"
 
 #include <QAbstractTableModel>
 

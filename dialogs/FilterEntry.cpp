@@ -1,6 +1,6 @@
 #include "dialogs/FilterEntry.h"
 
-#include "engine/FilterList.h"
+#include "engine/filters/FilterList.h"
 
 #include <QFile>
 

@@ -1,7 +1,7 @@
 #include "dialogs/FilterListCheck.h"
 
 #include "dialogs/FilterEntry.h"
-#include "engine/FilterList.h"
+#include "engine/filters/FilterList.h"
 
 #include <QCoreApplication>
 

@@ -1,6 +1,6 @@
 #include "dialogs/PathActions.h"
 
-#include "engine/SizeText.h"
+#include "engine/results/SizeText.h"
 #include "platform/Trash.h"
 
 #include <QApplication>

@@ -7,10 +7,13 @@
 #include "dialogs/UnhandledException.h"
 
 #include <QApplication>
+#include <QAction>
 #include <QDialog>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTemporaryDir>
 #include <QTemporaryFile>
+#include <QTest>
 #include <QTimer>
 
 #include <cstdio>
@@ -68,6 +71,30 @@ inline TBar *barFor(const TfrmDirweight &w, const std::string &data)
             return bar;
     }
     return nullptr;
+}
+
+// The captions of the window's context menu while it shows; none when it does not.
+inline QStringList shownItems(const TfrmDirweight &w)
+{
+    QStringList captions;
+    if (w.pmnuContext->isVisible()) {
+        for (const QAction *item : w.pmnuContext->actions())
+            captions << item->text();
+    }
+    return captions;
+}
+
+// Hides menu and runs its item captioned caption.
+inline void choose(QMenu *menu, const QString &caption)
+{
+    for (QAction *item : menu->actions()) {
+        if (item->text() == caption) {
+            menu->hide();
+            item->trigger();
+            return;
+        }
+    }
+    QFAIL(qPrintable(QStringLiteral("no item ") + caption));
 }
 
 // What action writes to standard error.

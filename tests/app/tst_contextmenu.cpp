@@ -124,28 +124,6 @@ void askForTreeMenu(TfrmDirweight &w, TreeGesture gesture, const std::string &fo
     QTest::mouseRelease(tree->viewport(), Qt::RightButton, {}, at);
 }
 
-QStringList shownItems(const TfrmDirweight &w)
-{
-    QStringList captions;
-    if (w.pmnuContext->isVisible()) {
-        for (const QAction *item : w.pmnuContext->actions())
-            captions << item->text();
-    }
-    return captions;
-}
-
-void choose(QMenu *menu, const QString &caption)
-{
-    for (QAction *item : menu->actions()) {
-        if (item->text() == caption) {
-            menu->hide();
-            item->trigger();
-            return;
-        }
-    }
-    QFAIL(qPrintable(QStringLiteral("no item ") + caption));
-}
-
 // Answers the next confirmation with the button captioned answer, keeping the question; then
 // runs after.
 void answerConfirmation(const QString &answer, QString *question = nullptr, QString *defaultButton = nullptr,

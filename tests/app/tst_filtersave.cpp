@@ -1,5 +1,5 @@
 #include "WindowFixture.h"
-#include "engine/FilterBackups.h"
+#include "engine/filters/FilterBackups.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,8 +6,8 @@
 #include "app/ScanStatus.h"
 #include "controls/BarGraph.h"
 #include "dialogs/Version.h"
-#include "engine/FilterBackups.h"
-#include "engine/Scan.h"
+#include "engine/filters/FilterBackups.h"
+#include "engine/results/Scan.h"
 #include "platform/EventPump.h"
 
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "engine/ThreadCount.h"
+#include "engine/walk/ThreadCount.h"
 
 #include <QFile>
 #include <QProcess>

@@ -1,7 +1,7 @@
 #include "Tree.h"
 #include "cli/ReportOutput.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/Scan.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "engine/ActiveFilter.h"
+#include "engine/filters/ActiveFilter.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "engine/FilterBackups.h"
-#include "engine/FilterFile.h"
+#include "engine/filters/FilterBackups.h"
+#include "engine/filters/FilterFile.h"
 
 #include <QDir>
 #include <QFile>

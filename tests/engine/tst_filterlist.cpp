@@ -1,6 +1,6 @@
-#include "engine/ActiveFilter.h"
-#include "engine/FilterFile.h"
-#include "engine/FilterList.h"
+#include "engine/filters/ActiveFilter.h"
+#include "engine/filters/FilterFile.h"
+#include "engine/filters/FilterList.h"
 
 #include "OtherUser.h"
 

@@ -2,7 +2,7 @@
 #include "Patience.h"
 #include "PrivateMounts.h"
 #include "Tree.h"
-#include "engine/SizeEngine.h"
+#include "engine/measure/SizeEngine.h"
 #include "platform/DirReader.h"
 
 #include <QTest>

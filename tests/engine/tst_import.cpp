@@ -1,10 +1,10 @@
 #include "Tree.h"
-#include "engine/ExportReader.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/MeasureOptions.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
-#include "engine/StoredTree.h"
+#include "engine/stored/ExportReader.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/request/MeasureOptions.h"
+#include "engine/results/Scan.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/stored/StoredTree.h"
 
 #include <QFile>
 #include <QTemporaryDir>

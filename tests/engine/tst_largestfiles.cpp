@@ -1,7 +1,8 @@
 #include "FreshProcess.h"
 #include "Tree.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/LargestFiles.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/measure/LargestFiles.h"
+#include "engine/results/Scan.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "engine/Matcher.h"
-#include "engine/SizeEngine.h"
+#include "engine/filters/Matcher.h"
+#include "engine/measure/SizeEngine.h"
 
 #include <QRandomGenerator>
 #include <QTest>

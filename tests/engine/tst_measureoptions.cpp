@@ -1,9 +1,10 @@
 #include "Tree.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/MeasureOptions.h"
-#include "engine/MeasurePolicy.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/request/MeasureOptions.h"
+#include "engine/request/MeasurePolicy.h"
+#include "engine/results/LargestFilesScan.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 
 #include <QTest>

@@ -1,10 +1,10 @@
 #include "FreshProcess.h"
 #include "PrivateMounts.h"
-#include "engine/FindLargestFiles.h"
-#include "engine/Matcher.h"
-#include "engine/MeasureOptions.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
+#include "engine/filters/Matcher.h"
+#include "engine/measure/FindLargestFiles.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/request/MeasureOptions.h"
+#include "engine/results/Scan.h"
 
 #include <QFile>
 #include <QTemporaryDir>

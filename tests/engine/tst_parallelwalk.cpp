@@ -2,8 +2,8 @@
 #include "Patience.h"
 #include "PumpWith.h"
 #include "Tree.h"
-#include "engine/Scan.h"
-#include "engine/SizeEngine.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/Scan.h"
 #include "platform/LastFunctionName.h"
 
 #include <QDeadlineTimer>

@@ -1,7 +1,7 @@
 #include "PumpWith.h"
 #include "Tree.h"
-#include "engine/Scan.h"
-#include "engine/SizeText.h"
+#include "engine/results/Scan.h"
+#include "engine/results/SizeText.h"
 #include "platform/EventPump.h"
 
 #include <QCoreApplication>

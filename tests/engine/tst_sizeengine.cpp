@@ -3,8 +3,8 @@
 #include "PrivateMounts.h"
 #include "PumpWith.h"
 #include "Tree.h"
-#include "engine/SizeEngine.h"
-#include "engine/Scan.h"
+#include "engine/measure/SizeEngine.h"
+#include "engine/results/Scan.h"
 #include "platform/DirReader.h"
 
 #include <QTest>

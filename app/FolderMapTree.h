@@ -1,0 +1,34 @@
+#pragma once
+
+#include "controls/TreemapLayout.h"
+#include "engine/cache/FolderCache.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+// A subfolder of the folder on show with its total, as the graph's bar has it.
+struct FolderMapChild {
+    std::string path;
+    std::int64_t bytes = 0;
+};
+
+// What the map of the folder on show is made of: the folder, its total and its subfolders as
+// measured, and the key their totals beneath are cached by.
+struct FolderMapSource {
+    std::string folder; // as the user is shown it, without a trailing "/" ("/" stays)
+    std::int64_t total = 0;
+    std::vector<FolderMapChild> subfolders;
+    std::string_view sizeKey;
+    bool cancelled = false; // the measuring stopped before its end: nothing beneath is known
+};
+
+// The map's tree: the subfolders as given, and beneath them every folder the cache holds a total
+// of for the key, each under the folder above it. A walk keeps the totals of the folders inside
+// the ones it measures, not of those it was asked for, which the graph holds. Reads the cache
+// once through, so the cost follows the folders it holds.
+MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source);
+
+// The path of a node of a tree made by folderMapTree, as bytes.
+std::string pathOf(const MapTree &tree, std::uint32_t node);

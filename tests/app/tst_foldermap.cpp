@@ -1,0 +1,188 @@
+#include "Tree.h"
+#include "WindowFixture.h"
+#include "app/FolderMapTree.h"
+#include "app/FolderTree.h"
+#include "controls/BarGraph.h"
+#include "controls/FolderMap.h"
+
+#include <QAction>
+#include <QContextMenuEvent>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QSplitter>
+#include <QTest>
+#include <QToolButton>
+
+namespace {
+
+// A shown, active window with the map on, that has measured path.
+std::unique_ptr<TfrmDirweight> mapShowing(const std::string &path)
+{
+    auto w = newWindow();
+    w->show();
+    QApplication::setActiveWindow(w.get());
+    [&] { QVERIFY(QTest::qWaitForWindowActive(w.get())); }();
+    w->tbtnMap->setChecked(true);
+    w->FWorkingPath = path;
+    w->actFindSizesExecute();
+    return w;
+}
+
+// The map's node of the folder at path, -1 when it has none.
+int nodeOf(const TfrmDirweight &w, const std::string &path)
+{
+    const MapTree &tree = w.FolderMap1->tree();
+    for (std::uint32_t node = 0; node < tree.nodes.size(); ++node) {
+        if (pathOf(tree, node) == path)
+            return static_cast<int>(node);
+    }
+    return -1;
+}
+
+// The middle of the tile of the folder at path, in the map's pixels.
+QPoint tileCentre(TfrmDirweight &w, const std::string &path)
+{
+    const MapTile *tile = w.FolderMap1->tileOf(nodeOf(w, path));
+    return tile ? tile->rect.center().toPoint() : QPoint(-1, -1);
+}
+
+} // namespace
+
+class TestFolderMap : public QObject {
+    Q_OBJECT
+
+private slots:
+    // Hidden at first; F9 shows it, and a window opened later shows it as the last one left it.
+    void hiddenUntilAskedForAndRemembered()
+    {
+        ConfigFolder config;
+        {
+            auto w = newWindow();
+            w->show();
+            QApplication::setActiveWindow(w.get());
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QVERIFY(!w->FolderMap1->isVisible());
+            QVERIFY(!w->tbtnMap->isChecked());
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QVERIFY(w->FolderMap1->isVisible());
+            QVERIFY(w->tbtnMap->isChecked());
+            QVERIFY(w->FolderMap1->height() >= 60);
+            QVERIFY(w->close());
+        }
+        auto again = newWindow();
+        again->show();
+        QVERIFY(again->FolderMap1->isVisible());
+        QVERIFY(again->tbtnMap->isChecked());
+        again->tbtnMap->click();
+        QVERIFY(!again->FolderMap1->isVisible());
+        QVERIFY(again->close());
+        auto third = newWindow();
+        third->show();
+        QVERIFY(!third->FolderMap1->isVisible());
+    }
+
+    // Every folder beneath the one on show, with its total; a click on a tile measures its folder
+    // as a drill-down does, and Back returns.
+    void clickOnATileMeasuresItsFolder()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = mapShowing(t.path("A"));
+        const MapTree &tree = w->FolderMap1->tree();
+        QCOMPARE(tree.nodes.size(), std::size_t(5)); // A, S, R, S/T, S/T/deep
+        QCOMPARE(tree.nodes[static_cast<std::size_t>(nodeOf(*w, t.path("A/S/T/deep")))].bytes, 1000);
+
+        const QPoint deep = tileCentre(*w, t.path("A/S/T/deep"));
+        QVERIFY(w->FolderMap1->rect().contains(deep));
+        QTest::mouseClick(w->FolderMap1, Qt::LeftButton, {}, deep);
+        QCOMPARE(w->FWorkingPath, t.path("A/S/T/deep"));
+        QCOMPARE(w->BarGraph1->Title.first(), QString::fromStdString(t.path("A/S/T/deep")));
+        QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A")});
+        QCOMPARE(w->FolderMap1->tree().nodes.front().name, t.path("A/S/T/deep"));
+        w->tbtnBack->click();
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QCOMPARE(w->FolderMap1->tree().nodes.size(), std::size_t(5));
+    }
+
+    // The map shows the sizes of the filter and options the graph shows.
+    void followsTheFilterAndTheOptions()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        t.file("A/S/T/deep/d.txt", 7000);
+        auto w = mapShowing(t.path("A"));
+        QCOMPARE(w->FolderMap1->tree().nodes.front().bytes, 8116);
+        w->FFilters = {"Binaries=*.bin"};
+        w->RefreshFilterList();
+        w->FilterClick(1);
+        QCOMPARE(w->FolderMap1->tree().nodes.front().bytes, 1116);
+        QCOMPARE(w->FolderMap1->tree().nodes[static_cast<std::size_t>(nodeOf(*w, t.path("A/S/T/deep")))].bytes, 1000);
+
+        MeasureOptions skipT;
+        skipT.skip = "T";
+        w->MeasureOptionClick(skipT);
+        QCOMPARE(w->FolderMap1->tree().nodes.front().bytes, 16);
+        QCOMPARE(nodeOf(*w, t.path("A/S/T")), -1);
+        QVERIFY(nodeOf(*w, t.path("A/S")) > 0);
+    }
+
+    // The pointer on a tile: the hint names its folder, its size and its share.
+    void hintNamesTheTilesFolder()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = mapShowing(t.path("A"));
+        // Inside T's frame, around the tile of deep.
+        const MapTile *tile = w->FolderMap1->tileOf(nodeOf(*w, t.path("A/S/T")));
+        QVERIFY(tile);
+        const QPointF at = tile->rect.topLeft() + QPointF(0.5, 0.5);
+        QMouseEvent move(QEvent::MouseMove, at, w->FolderMap1->mapToGlobal(at), Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(w->FolderMap1, &move);
+        const QString hint = w->FolderMap1->toolTip();
+        QVERIFY2(hint.startsWith(QString::fromStdString(t.path("A/S/T")) + QLatin1Char('\n')), qPrintable(hint));
+        QVERIFY2(hint.contains(QStringLiteral("% of ")), qPrintable(hint));
+        QEvent leave(QEvent::Leave);
+        QCoreApplication::sendEvent(w->FolderMap1, &leave);
+        QVERIFY(w->FolderMap1->toolTip().isEmpty());
+    }
+
+    // A right click on a tile opens the tree's folder menu for its folder; Measure measures it.
+    void rightClickOpensTheFolderMenu()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = mapShowing(t.path("A"));
+        const QPoint at = tileCentre(*w, t.path("A/S/T/deep"));
+        QVERIFY(w->FolderMap1->rect().contains(at));
+        QContextMenuEvent right(QContextMenuEvent::Mouse, at, w->FolderMap1->mapToGlobal(at));
+        QCoreApplication::sendEvent(w->FolderMap1, &right);
+        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
+                                             "Copy Path", "Move to Trash..."}));
+        choose(w->pmnuContext, QStringLiteral("Measure"));
+        QCOMPARE(w->FWorkingPath, t.path("A/S/T/deep"));
+        QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A")});
+    }
+
+    // The focused bar's folder is outlined in the map.
+    void focusedBarIsMarked()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = mapShowing(t.path("A"));
+        QCOMPARE(w->FolderMap1->marked(), -1);
+        w->BarGraph1->setFocus(Qt::TabFocusReason);
+        QTRY_COMPARE(w->FolderMap1->marked(), nodeOf(*w, t.path("A/S")));
+        QTest::keyClick(w->BarGraph1, Qt::Key_Down);
+        QTRY_COMPARE(w->FolderMap1->marked(), nodeOf(*w, t.path("A/R")));
+        w->ShellTreeView1->setFocus();
+        QTRY_COMPARE(w->FolderMap1->marked(), -1);
+    }
+};
+
+QTEST_MAIN(TestFolderMap)
+#include "tst_foldermap.moc"
