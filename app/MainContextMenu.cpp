@@ -94,12 +94,13 @@ void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<voi
     QAction *open = addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
     QAction *trash = addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
-    if (!diskTree) {
+    if (diskTree) {
+        pmnuContext->addSeparator();
+        addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
+    } else {
         offWhileScanShown(open);
         offWhileScanShown(trash);
     }
-    pmnuContext->addSeparator();
-    addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
     pmnuContext->popup(globalPos);
 }
 
