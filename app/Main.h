@@ -175,19 +175,21 @@ private:
     // Returns false without running it while a scan runs or once the window is closed.
     bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
     QAction *addContextItem(const QString &caption, std::function<void()> command);
-    // The menu of a folder of the tree or the map; measure is what its Measure item does.
-    void popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos);
-    // The map of a scan's result: kept, and drawn when the map shows.
-    void keepForFolderMap(const ScanResult &result, const std::string &sizeKey);
-    void showFolderMapIfShown();
-    // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
-    void markBarInFolderMap();
     // Puts the scan's tree beside the folder tree and the action to open a scan in the menus.
     void createScanTree();
     // The folder on show comes from the disk from now on; the history of the scan is dropped.
     void leaveScan();
     // Turns off an action that needs the real folder while a scan read from a file is on show.
     void offWhileScanShown(QAction *action);
+    // The menu of a folder of the tree or the map; measure is what its Measure item does. A
+    // folder of the disk's tree (diskTree) is the disk's; the map's is of what the graph shows.
+    void popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos,
+                         bool diskTree = false);
+    // The map of a scan's result: kept, and drawn when the map shows.
+    void keepForFolderMap(const ScanResult &result, const std::string &sizeKey);
+    void showFolderMapIfShown();
+    // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
+    void markBarInFolderMap();
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
     // folder above it that is there.
     void showFolderGone();
@@ -218,16 +220,16 @@ private:
     std::int64_t m_shownTotal = 0;
     // Which subfolder each bar's string data stood for, and in which folder, as the scan listed them.
     std::unordered_map<std::string, platform::ItemIds> m_barIds;
+    // The scan read from a file, and whether the working path is one of its folders rather than
+    // one on disk.
+    std::shared_ptr<const StoredTree> m_scan;
+    bool m_scanShown = false;
     // What the folder map of the last scan is made of, and whether the map shows it yet.
     FolderMapSource m_mapSource;
     std::string m_mapSizeKey;
     bool m_mapStale = false;
     // The map's node of each subfolder bar, by the bar's string data.
     std::unordered_map<std::string, int> m_mapNodeOfBar;
-    // The scan read from a file, and whether the working path is one of its folders rather than
-    // one on disk.
-    std::shared_ptr<const StoredTree> m_scan;
-    bool m_scanShown = false;
 
     FilterMenuModel *m_filterItems;
     FilterFileSnapshot m_filterFile;

@@ -71,29 +71,36 @@ void TfrmDirweight::ShellTreeView1ContextMenu(const QPoint &globalPos)
     popupFolderMenu(folder, [this, folder] {
         if (ShellTreeView1->selectedPath() == folder)
             ShellTreeView1DblClick();
-    }, globalPos);
+    }, globalPos, true);
 }
 
-void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos)
+void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<void()> measure, const QPoint &globalPos,
+                                    bool diskTree)
 {
     if (folder.empty() || measuring())
         return;
     clearMenuItems(*pmnuContext);
-    addContextItem(QStringLiteral("Measure"), std::move(measure));
-    // The disk's folder, whatever the graph shows now.
-    const auto fromDisk = [this](std::function<void()> command) {
-        return [this, command] {
-            leaveScan();
+    // A folder of the disk's tree is the disk's, whatever the graph shows now.
+    const auto fromSource = [this, diskTree](std::function<void()> command) {
+        return [this, diskTree, command] {
+            if (diskTree)
+                leaveScan();
             command();
         };
     };
-    addContextItem(QStringLiteral("Largest Files..."), fromDisk([this, folder] { actLargestFilesExecute(folder); }));
-    addContextItem(QStringLiteral("Show Files..."), fromDisk([this, folder] { actShowFilesExecute(folder); }));
-    addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
+    addContextItem(QStringLiteral("Measure"), std::move(measure));
+    addContextItem(QStringLiteral("Largest Files..."), fromSource([this, folder] { actLargestFilesExecute(folder); }));
+    addContextItem(QStringLiteral("Show Files..."), fromSource([this, folder] { actShowFilesExecute(folder); }));
+    QAction *open = addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
-    addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
-    pmnuContext->addSeparator();
-    addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
+    QAction *trash = addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
+    if (diskTree) {
+        pmnuContext->addSeparator();
+        addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
+    } else {
+        offWhileScanShown(open);
+        offWhileScanShown(trash);
+    }
     pmnuContext->popup(globalPos);
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/cache/ByteSum.h"
 #include "engine/filters/Matcher.h"
+#include "engine/measure/StoredWalk.h"
 #include "engine/request/MeasurePolicy.h"
 #include "engine/measure/StoredWalk.h"
 #include "engine/walk/ThreadCount.h"

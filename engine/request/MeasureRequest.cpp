@@ -45,5 +45,5 @@ const char *MeasureRequest::leftOut(const std::string &path) const
     if (item == StoredTree::None)
         return nullptr;
     const char *left = policy().leftOut(name, m_device, [&] { return static_cast<dev_t>(m_stored->device(item)); });
-    return left ? left : storedLeftOut(*m_stored, item);
+    return left ? left : m_stored->leftOutAs(item);
 }

@@ -10,14 +10,14 @@
 #include <string>
 #include <sys/types.h>
 
+class StoredTree;
+
 // What one user action measures, settled once when it is made and read by everything that
 // measures for it: the folder in the form of a cache key, whether it is there and on which
 // device, the filter prepared for matching, the measuring options with the walk policy they
 // give, and the key its totals are cached by. Nothing in it changes afterwards, so the walk's
 // threads share it. For a folder that is not there nothing is prepared, as nothing is measured:
 // the prepared filter, the policy and the size key are only to be asked for when exists().
-class StoredTree;
-
 class MeasureRequest {
 public:
     // folder is absolute, with or without its trailing "/". With stored, a scan loaded from an

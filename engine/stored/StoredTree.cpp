@@ -34,6 +34,15 @@ StoredTree::Item StoredTree::folderAt(std::string_view path) const
     return item;
 }
 
+const char *StoredTree::leftOutAs(Item item) const
+{
+    switch (m_items[item].excluded) {
+    case Excluded::Pattern: return "skipped";
+    case Excluded::OtherFileSystem: return "other file system";
+    default: return nullptr;
+    }
+}
+
 std::size_t StoredTree::bytesHeld() const
 {
     return m_items.capacity() * sizeof(Record) + m_names.capacity() + m_devices.capacity() * sizeof(std::uint64_t)

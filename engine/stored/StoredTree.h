@@ -59,6 +59,9 @@ public:
     Item folderAt(std::string_view path) const;
     // The subfolder name of folder; None when it has none.
     Item subfolder(Item folder, std::string_view name) const;
+    // Why the program that scanned it left an item out, in the words the measuring options use
+    // ("skipped", "other file system"); null when it did not, or for no reason those words cover.
+    const char *leftOutAs(Item item) const;
     // The bytes it holds, for a benchmark.
     std::size_t bytesHeld() const;
 

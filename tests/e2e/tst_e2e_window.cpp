@@ -330,10 +330,10 @@ void TestWindow::versionAndHelp()
     QVERIFY(help.waitForFinished(PatienceMs));
     QCOMPARE(help.exitCode(), 0);
     const QList<QByteArray> lines = help.readAllStandardOutput().split('\n');
-    QCOMPARE(lines.value(0), QByteArray("Usage: dirweight [--jobs N] [FOLDER]"));
+    QCOMPARE(lines.value(0), QByteArray("Usage: dirweight [--jobs N] [FOLDER | --import FILE]"));
     QCOMPARE(lines.value(1), QByteArray("       dirweight --version | --help"));
     QCOMPARE(lines.value(2), QByteArray());
-    for (const char *option : {"  --jobs N ", "  --version ", "  --help "}) {
+    for (const char *option : {"  --jobs N ", "  --import FILE ", "  --version ", "  --help "}) {
         QVERIFY2(std::any_of(lines.begin(), lines.end(), [option](const QByteArray &line) { return line.startsWith(option); }),
                  option);
     }
