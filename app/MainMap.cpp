@@ -29,7 +29,9 @@ QString tileHint(const MapTree &tree, std::uint32_t node, bool files)
     const std::int64_t total = tree.nodes[0].bytes;
     QString hint = files ? QStringLiteral("Files directly in ") + shown(pathOf(tree, node)) : shown(pathOf(tree, node));
     hint += QLatin1Char('\n') + ChooseBestSizeScale(static_cast<long double>(bytes));
-    if (total > 0 && node + static_cast<std::uint32_t>(files) > 0)
+    // The folder on show's own tile is all of it.
+    const bool whole = node == 0 && !files;
+    if (total > 0 && !whole)
         hint += QStringLiteral(", %1% of %2")
                     .arg(100.0 * static_cast<double>(bytes) / static_cast<double>(total), 0, 'f', 1)
                     .arg(shown(tree.nodes[0].name));
