@@ -2,7 +2,6 @@
 
 #include "engine/cache/ByteSum.h"
 #include "engine/request/MeasureRequest.h"
-#include "engine/stored/StoredItem.h"
 #include "engine/measure/SizeEngine.h"
 #include "engine/walk/WalkObserver.h"
 #include "platform/LastFunctionName.h"
@@ -25,6 +24,24 @@ const StoredTree &treeOf(const MeasureRequest &request)
 }
 
 } // namespace
+
+platform::FileStat storedStat(const StoredTree &tree, StoredTree::Item file)
+{
+    const StoredTree::Record &record = tree[file];
+    platform::FileStat stat;
+    stat.size = record.apparent;
+    stat.blocks = record.disk / 512 + (record.disk % 512 != 0);
+    stat.links = record.links;
+    stat.id = {static_cast<dev_t>(tree.device(file)), static_cast<ino_t>(record.inode)};
+    return stat;
+}
+
+platform::FolderId storedId(const StoredTree &tree, StoredTree::Item folder)
+{
+    // Exports leave a folder's inode out; its place in the scan is as unique.
+    const std::uint64_t inode = tree[folder].inode ? tree[folder].inode : folder + 1;
+    return {static_cast<dev_t>(tree.device(folder)), static_cast<ino_t>(inode)};
+}
 
 std::vector<std::string> storedSubfolders(const MeasureRequest &request, ListedIds *ids)
 {

@@ -1,7 +1,7 @@
 #include "engine/request/MeasureRequest.h"
 
 #include "engine/cache/FolderCache.h"
-#include "engine/stored/StoredItem.h"
+#include "engine/stored/StoredTree.h"
 #include "platform/DeviceOf.h"
 #include "platform/DirReader.h"
 

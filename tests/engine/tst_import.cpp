@@ -1,4 +1,5 @@
 #include "Tree.h"
+#include "engine/export/ExportWalk.h"
 #include "engine/stored/ExportReader.h"
 #include "engine/measure/FindLargestFiles.h"
 #include "engine/request/MeasureOptions.h"
@@ -10,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 Q_DECLARE_METATYPE(MeasureOptions)
@@ -93,6 +96,8 @@ private slots:
     void peersExports_data();
     void peersExports();
     void keptApartFromTheDisk();
+    void roundTrip_data();
+    void roundTrip();
 };
 
 void TestImport::badFiles_data()
@@ -321,6 +326,76 @@ void TestImport::keptApartFromTheDisk()
         QCOMPARE(runScan(engine, MeasureRequest(tree.root(), all, {}, scan), true, progress).total, 700);
     }
     QVERIFY(!MeasureRequest(tree.root() + "/elsewhere", all, {}, scan).exists());
+}
+
+void TestImport::roundTrip_data()
+{
+    QTest::addColumn<MeasureOptions>("exported");
+    QTest::addColumn<MeasureOptions>("measured");
+    QTest::addColumn<int>("threads");
+    const auto options = [](bool oneFileSystem, const char *skip, bool diskUsage, bool linksOnce) {
+        MeasureOptions o;
+        o.oneFileSystem = oneFileSystem;
+        o.skip = skip;
+        o.diskUsage = diskUsage;
+        o.linksOnce = linksOnce;
+        return o;
+    };
+    for (const int threads : {1, 4}) {
+        const QString suffix = QStringLiteral(", %1 thread(s)").arg(threads);
+        QTest::newRow(qPrintable("defaults" + suffix)) << options(false, "", false, false)
+                                                        << options(false, "", false, false) << threads;
+        QTest::newRow(qPrintable("skip on reading" + suffix)) << options(false, "", false, false)
+                                                               << options(false, "skipme", false, false) << threads;
+        QTest::newRow(qPrintable("skipped when exported" + suffix)) << options(false, "skipme", false, false)
+                                                                     << options(false, "skipme", false, false) << threads;
+        QTest::newRow(qPrintable("disk usage" + suffix)) << options(false, "", false, false)
+                                                          << options(false, "", true, false) << threads;
+        QTest::newRow(qPrintable("links once" + suffix)) << options(false, "", false, false)
+                                                          << options(false, "", false, true) << threads;
+        QTest::newRow(qPrintable("all four" + suffix)) << options(true, "skipme", false, false)
+                                                        << options(true, "skipme", true, true) << threads;
+    }
+}
+
+// A tree exported by this program and read back shows the bars and totals of the live scan,
+// under every option set, for every folder of it.
+void TestImport::roundTrip()
+{
+    QFETCH(MeasureOptions, exported);
+    QFETCH(MeasureOptions, measured);
+    QFETCH(int, threads);
+    Tree tree;
+    makePeersTree(tree);
+    tree.folder("a/deep/deeper");
+    tree.file("a/deep/deeper/w.txt", 70000);
+    const int fd = open(tree.path("a/holes").c_str(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0 && write(fd, "data", 4) == 4 && ftruncate(fd, 8 << 20) == 0 && close(fd) == 0);
+    tree.folder("locked/in");
+    tree.file("locked/in/f", 9);
+    QVERIFY(chmod(tree.path("locked").c_str(), 0) == 0);
+
+    MemoryOutput output;
+    const std::atomic<bool> cancel{false};
+    const ExportResult result = exportScan(tree.root(), exported, output, {"dirweight-report", "1", 0}, cancel, threads);
+    QVERIFY(chmod(tree.path("locked").c_str(), 0755) == 0);
+    QVERIFY(result.exists && !result.cancelled);
+    QTemporaryDir dir;
+    const std::shared_ptr<const StoredTree> scan = readExport(writeFile(dir, QByteArray::fromStdString(output.bytes())));
+    QVERIFY(chmod(tree.path("locked").c_str(), 0) == 0);
+
+    const ActiveFilter all{QStringLiteral("All files"), "*", {}};
+    const ActiveFilter text{QStringLiteral("Text"), "*.txt;odd*", {}};
+    for (const ActiveFilter &filter : {all, text}) {
+        for (const char *folder : {"", "/a", "/a/deep", "/b"}) {
+            SizeEngine engine;
+            engine.setThreadCount(threads);
+            const Shown live = scanOf(engine, MeasureRequest(tree.root() + folder, filter, measured));
+            const Shown stored = scanOf(engine, MeasureRequest(scan->rootPath() + folder, filter, measured, scan));
+            QCOMPARE(stored, live);
+        }
+    }
+    QVERIFY(chmod(tree.path("locked").c_str(), 0755) == 0);
 }
 
 QTEST_GUILESS_MAIN(TestImport)
