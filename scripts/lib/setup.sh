@@ -11,10 +11,12 @@ DIRWEIGHT_PACKAGES_RUN=(cmake make g++ gzip qt6-base-dev qt6-base-dev-tools libg
 DIRWEIGHT_PACKAGES_X=(libx11-dev xvfb xauth x11-utils xdotool imagemagick qt6ct)
 # Building the Debian package and checking it.
 DIRWEIGHT_PACKAGES_PACKAGE=(dpkg-dev file lintian appstream desktop-file-utils man-db)
+# The other disk-usage tools whose exports the tests read ours back with.
+DIRWEIGHT_PACKAGES_PEERS=(ncdu gdu)
 # Other disk-usage tools to compare with, and the scripts that make the trees and time the runs.
-DIRWEIGHT_PACKAGES_BENCH=(ncdu gdu python3)
+DIRWEIGHT_PACKAGES_BENCH=("${DIRWEIGHT_PACKAGES_PEERS[@]}" python3)
 
-# dirweight_install_packages [x] [package] [bench]: installs what is missing of the packages that
+# dirweight_install_packages [x] [package] [peers] [bench]: installs what is missing of the packages that
 # building and running need, and of the groups named.
 dirweight_install_packages() {
     local wanted=("${DIRWEIGHT_PACKAGES_RUN[@]}") group
