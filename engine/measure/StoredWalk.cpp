@@ -23,6 +23,25 @@ const StoredTree &treeOf(const MeasureRequest &request)
     return *request.stored();
 }
 
+// A matching file of folder (at path, ending in "/") as a walk of the disk counts it: its bytes
+// under the policy, told to matchingFile; a file the scan could not read is recorded instead.
+std::int64_t matchingFileBytes(const MeasureRequest &request, StoredTree::Item file, StoredTree::Item folder,
+                               const std::string &path, LinkSet &links, Unreadable &unreadable,
+                               const MatchingFileHook &matchingFile)
+{
+    const StoredTree &tree = *request.stored();
+    const char *name = tree.name(file);
+    if (tree[file].readError) {
+        unreadable.add(path + name, StoredReadError);
+        return 0;
+    }
+    const platform::FileStat stat = storedStat(tree, file);
+    const std::int64_t bytes = request.policy().fileBytes(stat, links);
+    if (matchingFile)
+        matchingFile(0, path, name, stat, storedId(tree, folder));
+    return bytes;
+}
+
 } // namespace
 
 platform::FileStat storedStat(const StoredTree &tree, StoredTree::Item file)
@@ -81,14 +100,7 @@ std::int64_t storedLooseFiles(const MeasureRequest &request, std::int64_t &fileC
         if (!request.prepared().matches(tree.name(item)))
             continue;
         ++fileCount;
-        if (record.readError) {
-            unreadable.add(base + tree.name(item), StoredReadError);
-            continue;
-        }
-        const platform::FileStat stat = storedStat(tree, item);
-        total = addBytes(total, request.policy().fileBytes(stat, links));
-        if (matchingFile)
-            matchingFile(0, base, tree.name(item), stat, storedId(tree, folder));
+        total = addBytes(total, matchingFileBytes(request, item, folder, base, links, unreadable, matchingFile));
     }
     counters.files.fetch_add(files, std::memory_order_relaxed);
     counters.bytes.fetch_add(static_cast<std::uint64_t>(total), std::memory_order_relaxed);
@@ -176,16 +188,10 @@ void StoredWalk::countFile(Frame &frame, StoredTree::Item file)
     const char *name = m_tree.name(file);
     if (!m_request.prepared().matches(name))
         return;
-    if (record.readError) {
-        frame.measure.unreadable.add(m_path + name, StoredReadError);
-        return;
-    }
-    const platform::FileStat stat = storedStat(m_tree, file);
-    const std::int64_t size = m_request.policy().fileBytes(stat, frame.links);
+    const std::int64_t size =
+        matchingFileBytes(m_request, file, frame.folder, m_path, frame.links, frame.measure.unreadable, m_matchingFile);
     frame.measure.bytes = addBytes(frame.measure.bytes, size);
     m_counters.bytes.fetch_add(static_cast<std::uint64_t>(size), std::memory_order_relaxed);
-    if (m_matchingFile)
-        m_matchingFile(0, m_path, name, stat, storedId(m_tree, frame.folder));
 }
 
 void StoredWalk::enter(StoredTree::Item folder, bool lookups)
