@@ -180,8 +180,11 @@ void SizeEngine::keep(Walker &walker, const MeasurePolicy &policy, const std::ve
     const std::string_view key = walker.sizeKey();
     for (const std::string &top : walker.walkedTops())
         FFolderCache.noteWalkRoot(top, key);
-    for (MeasuredFolder &folder : walker.takeMeasured())
-        FFolderCache.add(cacheNodeOf(*folder.folder), key, folder.measure.bytes, std::move(folder.measure.unreadable));
+    for (MeasuredFolders &thread : walker.takeMeasured()) {
+        for (MeasuredFolder &folder : thread)
+            FFolderCache.add(cacheNodeOf(*folder.folder), key, folder.measure.bytes,
+                             std::move(folder.measure.unreadable));
+    }
     if (policy.totalIsSumOfParts() || cancelRequested())
         return;
     const std::vector<std::string> &walked = walker.walkedTops();

@@ -15,6 +15,7 @@
 #include <deque>
 #include <optional>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -139,7 +140,7 @@ public:
     void walkTop(std::size_t i);
 
     std::deque<WalkedFolder> folders; // what it met; not moved while the walker lives
-    std::vector<MeasuredFolder> measured;
+    MeasuredFolders measured;
 
 private:
     void startOrFail(std::size_t top);
@@ -252,16 +253,12 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
     return std::move(m_results);
 }
 
-std::vector<MeasuredFolder> Walker::takeMeasured()
+std::vector<MeasuredFolders> Walker::takeMeasured()
 {
-    std::vector<MeasuredFolder> all;
-    for (const std::unique_ptr<Thread> &thread : m_threads) {
-        if (all.empty())
-            all = std::move(thread->measured);
-        else
-            std::move(thread->measured.begin(), thread->measured.end(), std::back_inserter(all));
-        thread->measured.clear();
-    }
+    std::vector<MeasuredFolders> all;
+    all.reserve(m_threads.size());
+    for (const std::unique_ptr<Thread> &thread : m_threads)
+        all.push_back(std::exchange(thread->measured, {}));
     return all;
 }
 

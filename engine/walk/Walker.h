@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <condition_variable>
+#include <deque>
 #include <cstdint>
 #include <exception>
 #include <functional>
@@ -53,6 +54,8 @@ struct MeasuredFolder {
     const WalkedFolder *folder;
     FolderMeasure measure;
 };
+// A deque, so a list that grows is never copied: a large tree's list spans many pages.
+using MeasuredFolders = std::deque<MeasuredFolder>;
 
 // Files listed and matching bytes read from disk so far, the folders of the list measured (in
 // whatever order they end) and the folder being read; for a progress display.
@@ -111,7 +114,8 @@ public:
 
     // Every folder below the tops that was measured to its end, tops excluded: a folder whose walk
     // the cancel cut is not among them, one that ended before it is. Valid while the walker lives.
-    std::vector<MeasuredFolder> takeMeasured();
+    // One list per thread, each in the order its folders ended.
+    std::vector<MeasuredFolders> takeMeasured();
     // The keys of the tops that were walked rather than found in the cache.
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
     // Tells hook of every matching file the walks from now on count; hook must outlive them.
