@@ -1,0 +1,106 @@
+#include "engine/walk/WalkThread.h"
+
+#include <algorithm>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// How long a thread that found no descriptor sleeps before it tries again, and how many failed
+// tries in a row (some 10 ms), with the walk's threads holding none, show that the rest of the
+// process holds them all.
+constexpr std::chrono::microseconds DescriptorWait{200};
+constexpr int TriesWithNoneHeld = 50;
+
+} // namespace
+
+// With no descriptor to be had, everything this thread holds goes back, so that the threads
+// waiting for one never hold the ones they wait for; then it waits for another thread to give one
+// back. False when the walk stops, or when its threads held none through many tries: the rest of
+// the process holds them all. Threads that wait hold none, so while the walk holds any, a thread
+// that is not waiting holds it and will give it back, however long the system keeps it from
+// running; no clock decides that a folder cannot be read.
+bool Walker::Thread::awaitDescriptor(int &noneHeld)
+{
+    parkAll();
+    if (w.stopped())
+        return false;
+    noneHeld = w.m_descriptors.held() == 0 ? noneHeld + 1 : 0;
+    if (noneHeld >= TriesWithNoneHeld)
+        return false;
+    std::this_thread::sleep_for(DescriptorWait);
+    return true;
+}
+
+// Parks the open folder nearest the top of this thread's walks, never the last frame: the one
+// being listed or entered from.
+bool Walker::Thread::parkNearestTop()
+{
+    const std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<Segment> &segment : m_segments) {
+        const bool last = segment == m_segments.back();
+        const std::size_t end = segment->frames.size() - (last ? 1 : 0);
+        std::size_t &first = segment->firstOpen;
+        while (first < end && !segment->frames[first].dir->holdsDescriptor())
+            ++first;
+        if (first < end) {
+            segment->frames[first++].dir->park();
+            return true;
+        }
+    }
+    return false;
+}
+
+void Walker::Thread::parkAll()
+{
+    const std::lock_guard lock(m_lock);
+    for (const std::unique_ptr<Segment> &segment : m_segments) {
+        for (std::size_t &first = segment->firstOpen; first < segment->frames.size(); ++first) {
+            platform::DirReader &dir = *segment->frames[first].dir;
+            if (dir.holdsDescriptor())
+                dir.park();
+        }
+    }
+}
+
+// Opens the last frame's folder again by its path after it was parked. False when that failed:
+// what it had left to list or enter is lost, and recorded when that is a failure.
+bool Walker::Thread::reopen(Segment &segment, Frame &frame)
+{
+    if (!frame.dir->parked())
+        return frame.dir->holdsDescriptor();
+    openWhileShort([&] {
+        const std::lock_guard lock(m_lock); // other threads look at its descriptor
+        frame.dir->reopenAt(segment.path.c_str());
+        return !frame.dir->outOfDescriptors();
+    });
+    const std::lock_guard lock(m_lock);
+    if (frame.dir->holdsDescriptor()) {
+        segment.firstOpen = std::min(segment.firstOpen, segment.frames.size() - 1);
+        return true;
+    }
+    if (frame.dir->error())
+        frame.measure.unreadable.add(shownPath(segment.path), frame.dir->error());
+    frame.dir->abandon();
+    dropNames(frame);
+    return false;
+}
+
+// No subfolder of frame is left for any thread to enter; the lock is held.
+void Walker::Thread::dropNames(Frame &frame)
+{
+    frame.names = std::string();
+    frame.nextName = 0;
+    if (frame.offered) {
+        frame.offered = false;
+        m_offered.fetch_sub(1);
+    }
+}
+
+// A listed folder with no subfolder left to enter needs its descriptor no more.
+void Walker::Thread::giveUpDescriptorIfSpent(Frame &frame)
+{
+    const std::lock_guard lock(m_lock);
+    if (frame.listed && !frame.namesLeft())
+        frame.dir->finish();
+}
