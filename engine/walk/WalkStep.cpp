@@ -203,38 +203,30 @@ void Walker::Thread::finishFrame()
 {
     Segment &segment = *m_segments.back();
     const bool whole = !w.stopped();
-    Frame done;
-    {
-        const std::lock_guard lock(m_lock);
-        done = std::move(segment.frames.back());
-        segment.frames.pop_back();
-        const std::size_t size = segment.frames.size();
-        segment.firstOpen = std::min(segment.firstOpen, size > 0 ? size - 1 : 0);
-        segment.firstWithNames = std::min(segment.firstWithNames, size > 0 ? size - 1 : 0);
-    }
+    // Read in place: with nothing left to enter and nothing away, no other thread looks into it.
+    Frame &done = segment.frames.back();
     // Nothing is away any more, so what other threads gave back is this thread's to read.
     addSubfolder(w.m_policy, done.measure, done.links, done.returned, done.returnedLinks);
     if (m_recorder) {
         m_recorder->folderDone(whole);
         folders.pop_back(); // a recording walk is one thread's: the folder it met last is done's
     }
-    if (segment.frames.empty())
+    const std::size_t below = segment.frames.size() - 1;
+    if (below == 0)
         return deliver(segment, done);
-    Frame &parent = segment.frames.back();
+    Frame &parent = segment.frames[below - 1];
     segment.chain.pop();
     addSubfolder(w.m_policy, parent.measure, parent.links, done.measure, done.links);
     segment.path.resize(parent.folder->pathLength);
-    // The folder above, parked with subfolders left to enter, opens again from the one just done.
-    if (parent.dir->parked() && done.dir->holdsDescriptor()) {
-        const std::lock_guard lock(m_lock);
-        if (parent.namesLeft()) {
-            parent.dir->reopenAbove(*done.dir);
-            if (parent.dir->holdsDescriptor())
-                segment.firstOpen = std::min(segment.firstOpen, segment.frames.size() - 1);
-        }
-    }
     if (whole && !done.standIn && !m_recorder)
         measured.push_back({done.folder, std::move(done.measure)});
+    const std::lock_guard lock(m_lock);
+    // The folder above, parked with subfolders left to enter, opens again from the one just done.
+    if (parent.dir->parked() && done.dir->holdsDescriptor() && parent.namesLeft())
+        parent.dir->reopenAbove(*done.dir);
+    segment.frames.pop_back();
+    segment.firstOpen = std::min(segment.firstOpen, below - 1);
+    segment.firstWithNames = std::min(segment.firstWithNames, below - 1);
 }
 
 // The segment's first frame is done: a top's total is the walk's result; a subfolder taken from

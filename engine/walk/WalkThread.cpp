@@ -152,7 +152,7 @@ void Walker::Thread::start(std::size_t top)
     segment->path = key;
     key.pop_back();
     const WalkedFolder &folderMet = met(nullptr, key.c_str(), dir->id(), node);
-    segment->frames.push_back(Frame{std::move(dir), &folderMet});
+    segment->frames.emplace_back(std::move(dir), &folderMet);
     const std::lock_guard lock(m_lock);
     m_segments.push_back(std::move(segment));
 }
@@ -190,7 +190,7 @@ const WalkedFolder &Walker::Thread::met(const WalkedFolder *parent, const char *
 void Walker::Thread::push(Segment &segment, std::unique_ptr<platform::DirReader> dir, const WalkedFolder &folder)
 {
     const std::lock_guard lock(m_lock);
-    segment.frames.push_back(Frame{std::move(dir), &folder});
+    segment.frames.emplace_back(std::move(dir), &folder);
 }
 
 void Walker::Thread::flushCounters()
