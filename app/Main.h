@@ -26,7 +26,6 @@ class FolderTree;
 class MeasureButton;
 class QFrame;
 class QHelpEvent;
-class QLabel;
 class QAction;
 class QMenu;
 class QPoint;
@@ -39,6 +38,7 @@ class ScanStatus;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class ScaledPicture;
 class ScanFolderModel;
 class StoredTree;
 class TBar;
@@ -136,7 +136,7 @@ public:
     QToolButton *tbtnExplore;
     QToolButton *tbtnRefresh;
     MeasureButton *tbtnMeasure; // the measuring options' drop-down
-    QLabel *Image1; // the logo; a click opens the web site
+    ScaledPicture *Image1; // the logo; a click opens the web site
     FolderTree *ShellTreeView1; // the folder tree
     QTreeView *tvScan; // the folders of a scan read from a file, hidden until one is
     ScanFolderModel *m_scanFolders;

@@ -3,6 +3,7 @@
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MenuKeys.h"
+#include "app/ScaledPicture.h"
 #include "app/WindowPlacement.h"
 #include "controls/BarGraph.h"
 #include "controls/FolderMap.h"
