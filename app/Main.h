@@ -188,6 +188,8 @@ private:
     // The map of a scan's result: kept, and drawn when the map shows.
     void keepForFolderMap(const ScanResult &result, const std::string &sizeKey);
     void showFolderMapIfShown();
+    // Shown with no height of its own, the map takes a third of its pane and the graph the rest.
+    void giveFolderMapAThird();
     // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
     void markBarInFolderMap();
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest

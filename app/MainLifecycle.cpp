@@ -38,9 +38,11 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     createComponents();
     createScanTree();
     restoreWindowPlacement(*this, *Splitter1);
-    const bool mapShown = restoreMapPlacement(*Splitter2);
-    tbtnMap->setChecked(mapShown);
-    FolderMap1->setVisible(mapShown);
+    const MapPlacement map = restoreMapPlacement(*Splitter2);
+    tbtnMap->setChecked(map.shown);
+    FolderMap1->setVisible(map.shown);
+    if (map.shown && !map.sized)
+        giveFolderMapAThird();
     connectHandlers();
     FormCreate(arguments);
     // The first thing to do is to choose a folder; after a scan the focus comes back here.

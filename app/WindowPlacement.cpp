@@ -54,13 +54,14 @@ void saveWindowPlacement(const QWidget &window, const QSplitter &splitter)
     saved.setValue(SplitterKey, splitter.saveState());
 }
 
-bool restoreMapPlacement(QSplitter &splitter)
+MapPlacement restoreMapPlacement(QSplitter &splitter)
 {
     const QSettings saved(windowSettingsPath(), QSettings::IniFormat);
-    const bool shown = saved.value(MapShownKey, false).toBool();
-    if (shown)
-        splitter.restoreState(saved.value(MapSplitterKey).toByteArray());
-    return shown;
+    MapPlacement placement;
+    placement.shown = saved.value(MapShownKey, false).toBool();
+    if (placement.shown)
+        placement.sized = splitter.restoreState(saved.value(MapSplitterKey).toByteArray());
+    return placement;
 }
 
 void saveMapPlacement(const QSplitter &splitter, bool shown)

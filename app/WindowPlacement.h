@@ -14,7 +14,11 @@ QString windowSettingsPath();
 void restoreWindowPlacement(QWidget &window, QSplitter &splitter);
 void saveWindowPlacement(const QWidget &window, const QSplitter &splitter);
 
-// Whether the folder map showed and, when it did, the split between the graph and the map.
-// Returns whether it showed; the split is restored only then.
-bool restoreMapPlacement(QSplitter &splitter);
+// Whether the folder map showed and, when it did, the split between the graph and the map; sized
+// says whether a split was saved and restored.
+struct MapPlacement {
+    bool shown = false;
+    bool sized = false;
+};
+MapPlacement restoreMapPlacement(QSplitter &splitter);
 void saveMapPlacement(const QSplitter &splitter, bool shown);
