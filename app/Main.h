@@ -188,8 +188,9 @@ private:
     // The map of a scan's result: kept, and drawn when the map shows.
     void keepForFolderMap(const ScanResult &result, const std::string &sizeKey);
     void showFolderMapIfShown();
-    // Shown with no height of its own, the map takes a third of its pane and the graph the rest.
-    void giveFolderMapAThird();
+    // Shows the map at the height it had when it last showed (a third of its pane the first
+    // time), or hides it and keeps that height.
+    void showFolderMap(bool shown);
     // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
     void markBarInFolderMap();
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
@@ -229,6 +230,8 @@ private:
     // What the folder map of the last scan is made of, and whether the map shows it yet.
     FolderMapSource m_mapSource;
     std::string m_mapSizeKey;
+    // The split between the graph and the map as the map last showed; empty until it has.
+    QByteArray m_mapSplit;
     bool m_mapStale = false;
     // The map's node of each subfolder bar, by the bar's string data.
     std::unordered_map<std::string, int> m_mapNodeOfBar;

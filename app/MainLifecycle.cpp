@@ -38,11 +38,10 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     createComponents();
     createScanTree();
     restoreWindowPlacement(*this, *Splitter1);
-    const MapPlacement map = restoreMapPlacement(*Splitter2);
+    const MapPlacement map = restoreMapPlacement();
+    m_mapSplit = map.split;
     tbtnMap->setChecked(map.shown);
-    FolderMap1->setVisible(map.shown);
-    if (map.shown && !map.sized)
-        giveFolderMapAThird();
+    showFolderMap(map.shown);
     connectHandlers();
     FormCreate(arguments);
     // The first thing to do is to choose a folder; after a scan the focus comes back here.
@@ -204,7 +203,8 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
         return;
     }
     saveWindowPlacement(*this, *Splitter1);
-    saveMapPlacement(*Splitter2, tbtnMap->isChecked());
+    const bool mapShown = tbtnMap->isChecked();
+    saveMapPlacement({mapShown, mapShown ? Splitter2->saveState() : m_mapSplit});
     stopForClose();
     event->accept();
 }

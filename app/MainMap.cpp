@@ -73,19 +73,24 @@ void TfrmDirweight::showFolderMapIfShown()
 void TfrmDirweight::tbtnMapClick()
 {
     LastFunctionName = "tbtnMapClick";
-    FolderMap1->setVisible(tbtnMap->isChecked());
-    if (!tbtnMap->isChecked())
-        return;
-    // A map with no height of its own yet, or one too low to read, starts afresh.
-    if (Splitter2->sizes().value(1) < 60)
-        giveFolderMapAThird();
+    showFolderMap(tbtnMap->isChecked());
     showFolderMapIfShown();
 }
 
-void TfrmDirweight::giveFolderMapAThird()
+void TfrmDirweight::showFolderMap(bool shown)
 {
-    // Before the window is laid out the pane has no height yet; the splitter keeps the
-    // proportion of the sizes it is given when it gets one.
+    if (!shown) {
+        if (!FolderMap1->isHidden())
+            m_mapSplit = Splitter2->saveState();
+        FolderMap1->hide();
+        return;
+    }
+    FolderMap1->show();
+    if (Splitter2->restoreState(m_mapSplit) && Splitter2->sizes().value(1) >= 60)
+        return;
+    // Never shown before, or too low to read: the map takes a third of the pane. Before the
+    // window is laid out the pane has no height yet; the splitter keeps the proportion of the
+    // sizes it is given when it gets one.
     const QList<int> sizes = Splitter2->sizes();
     const int height = std::max(sizes.value(0) + sizes.value(1), 300);
     Splitter2->setSizes({height - height / 3, height / 3});

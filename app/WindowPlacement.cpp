@@ -54,21 +54,16 @@ void saveWindowPlacement(const QWidget &window, const QSplitter &splitter)
     saved.setValue(SplitterKey, splitter.saveState());
 }
 
-MapPlacement restoreMapPlacement(QSplitter &splitter)
+MapPlacement restoreMapPlacement()
 {
     const QSettings saved(windowSettingsPath(), QSettings::IniFormat);
-    MapPlacement placement;
-    placement.shown = saved.value(MapShownKey, false).toBool();
-    if (placement.shown)
-        placement.sized = splitter.restoreState(saved.value(MapSplitterKey).toByteArray());
-    return placement;
+    return {saved.value(MapShownKey, false).toBool(), saved.value(MapSplitterKey).toByteArray()};
 }
 
-void saveMapPlacement(const QSplitter &splitter, bool shown)
+void saveMapPlacement(const MapPlacement &placement)
 {
     QSettings saved(windowSettingsPath(), QSettings::IniFormat);
-    saved.setValue(MapShownKey, shown);
-    // A hidden map has no size to keep: the one it had last time stays.
-    if (shown)
-        saved.setValue(MapSplitterKey, splitter.saveState());
+    saved.setValue(MapShownKey, placement.shown);
+    if (!placement.split.isEmpty())
+        saved.setValue(MapSplitterKey, placement.split);
 }

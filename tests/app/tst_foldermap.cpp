@@ -113,6 +113,42 @@ private slots:
         QVERIFY2(share > 0.28 && share < 0.38, qPrintable(QString::number(share)));
     }
 
+    // The height the map was given stays when it is hidden and shown again, and in a window
+    // opened later that shows it only when asked.
+    void keepsItsHeightWhenShownAgain()
+    {
+        ConfigFolder config;
+        int height = 0;
+        {
+            auto w = newWindow();
+            w->show();
+            QApplication::setActiveWindow(w.get());
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QCoreApplication::processEvents();
+            const QList<int> shown = w->Splitter2->sizes();
+            w->Splitter2->setSizes({100, shown[0] + shown[1] - 100});
+            QCoreApplication::processEvents();
+            height = w->FolderMap1->height();
+            QVERIFY(height > (shown[0] + shown[1]) / 2);
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QCoreApplication::processEvents();
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QCoreApplication::processEvents();
+            QCOMPARE(w->FolderMap1->height(), height);
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QVERIFY(w->close());
+        }
+        auto again = newWindow();
+        again->show();
+        QApplication::setActiveWindow(again.get());
+        QVERIFY(QTest::qWaitForWindowActive(again.get()));
+        QVERIFY(!again->FolderMap1->isVisible());
+        QTest::keyClick(again.get(), Qt::Key_F9);
+        QCoreApplication::processEvents();
+        QCOMPARE(again->FolderMap1->height(), height);
+    }
+
     // Every folder beneath the one on show, with its total; a click on a tile measures its folder
     // as a drill-down does, and Back returns.
     void clickOnATileMeasuresItsFolder()
