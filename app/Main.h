@@ -26,7 +26,6 @@ class FolderTree;
 class MeasureButton;
 class QFrame;
 class QHelpEvent;
-class QLabel;
 class QAction;
 class QMenu;
 class QPoint;
@@ -39,6 +38,7 @@ class ScanStatus;
 class QToolBar;
 class QToolButton;
 class QTreeView;
+class ScaledPicture;
 class ScanFolderModel;
 class StoredTree;
 class TBar;
@@ -136,7 +136,7 @@ public:
     QToolButton *tbtnExplore;
     QToolButton *tbtnRefresh;
     MeasureButton *tbtnMeasure; // the measuring options' drop-down
-    QLabel *Image1; // the logo; a click opens the web site
+    ScaledPicture *Image1; // the logo; a click opens the web site
     FolderTree *ShellTreeView1; // the folder tree
     QTreeView *tvScan; // the folders of a scan read from a file, hidden until one is
     ScanFolderModel *m_scanFolders;
@@ -188,6 +188,9 @@ private:
     // The map of a scan's result: kept, and drawn when the map shows.
     void keepForFolderMap(const ScanResult &result, const std::string &sizeKey);
     void showFolderMapIfShown();
+    // Shows the map at the height it had when it last showed (a third of its pane the first
+    // time), or hides it and keeps that height.
+    void showFolderMap(bool shown);
     // Outlines in the map the folder of the bar under the mouse, or else of the focused bar.
     void markBarInFolderMap();
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
@@ -227,6 +230,8 @@ private:
     // What the folder map of the last scan is made of, and whether the map shows it yet.
     FolderMapSource m_mapSource;
     std::string m_mapSizeKey;
+    // The split between the graph and the map as the map last showed; empty until it has.
+    QByteArray m_mapSplit;
     bool m_mapStale = false;
     // The map's node of each subfolder bar, by the bar's string data.
     std::unordered_map<std::string, int> m_mapNodeOfBar;

@@ -3,6 +3,7 @@
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MeasureButton.h"
+#include "app/ScaledPicture.h"
 #include "app/ToolPictures.h"
 #include "app/WindowPlacement.h"
 #include "controls/BarGradient.h"
@@ -68,9 +69,7 @@ void TfrmDirweight::createComponents()
     Panel1->setFixedHeight(69);
     Panel1->setFrameShape(QFrame::NoFrame);
     createToolBar();
-    Image1 = new QLabel(Panel1);
-    Image1->setPixmap(logoPicture());
-    Image1->setAlignment(Qt::AlignCenter);
+    Image1 = new ScaledPicture(logoPicture(), Panel1);
     Image1->setCursor(Qt::PointingHandCursor);
     Image1->installEventFilter(this);
     auto *top = new QHBoxLayout(Panel1);
@@ -150,7 +149,9 @@ void TfrmDirweight::createComponents()
 void TfrmDirweight::createToolBar()
 {
     ToolBar1 = new QToolBar(Panel1);
-    ToolBar1->setFixedWidth(416);
+    // As wide as its buttons ask, however many there are and whatever the font; the logo beside
+    // it gives way in a narrow window.
+    ToolBar1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
     ToolBar1->setIconSize(QSize(32, 32));
     ToolBar1->setFont(arial(11));
     ToolBar1->setMovable(false);

@@ -3,6 +3,7 @@
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MenuKeys.h"
+#include "app/ScaledPicture.h"
 #include "app/WindowPlacement.h"
 #include "controls/BarGraph.h"
 #include "controls/FolderMap.h"
@@ -37,9 +38,10 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     createComponents();
     createScanTree();
     restoreWindowPlacement(*this, *Splitter1);
-    const bool mapShown = restoreMapPlacement(*Splitter2);
-    tbtnMap->setChecked(mapShown);
-    FolderMap1->setVisible(mapShown);
+    const MapPlacement map = restoreMapPlacement();
+    m_mapSplit = map.split;
+    tbtnMap->setChecked(map.shown);
+    showFolderMap(map.shown);
     connectHandlers();
     FormCreate(arguments);
     // The first thing to do is to choose a folder; after a scan the focus comes back here.
@@ -201,7 +203,8 @@ void TfrmDirweight::closeEvent(QCloseEvent *event)
         return;
     }
     saveWindowPlacement(*this, *Splitter1);
-    saveMapPlacement(*Splitter2, tbtnMap->isChecked());
+    const bool mapShown = tbtnMap->isChecked();
+    saveMapPlacement({mapShown, mapShown ? Splitter2->saveState() : m_mapSplit});
     stopForClose();
     event->accept();
 }

@@ -12,6 +12,7 @@
 #include <QToolButton>
 #include <QToolTip>
 
+#include <algorithm>
 #include <climits>
 
 namespace {
@@ -72,16 +73,27 @@ void TfrmDirweight::showFolderMapIfShown()
 void TfrmDirweight::tbtnMapClick()
 {
     LastFunctionName = "tbtnMapClick";
-    FolderMap1->setVisible(tbtnMap->isChecked());
-    if (!tbtnMap->isChecked())
-        return;
-    // Shown for the first time, the map takes a third of the height.
-    const QList<int> sizes = Splitter2->sizes();
-    if (sizes.size() == 2 && sizes[1] < 60) {
-        const int height = sizes[0] + sizes[1];
-        Splitter2->setSizes({height - height / 3, height / 3});
-    }
+    showFolderMap(tbtnMap->isChecked());
     showFolderMapIfShown();
+}
+
+void TfrmDirweight::showFolderMap(bool shown)
+{
+    if (!shown) {
+        if (!FolderMap1->isHidden())
+            m_mapSplit = Splitter2->saveState();
+        FolderMap1->hide();
+        return;
+    }
+    FolderMap1->show();
+    if (Splitter2->restoreState(m_mapSplit) && Splitter2->sizes().value(1) >= 60)
+        return;
+    // Never shown before, or too low to read: the map takes a third of the pane. Before the
+    // window is laid out the pane has no height yet; the splitter keeps the proportion of the
+    // sizes it is given when it gets one.
+    const QList<int> sizes = Splitter2->sizes();
+    const int height = std::max(sizes.value(0) + sizes.value(1), 300);
+    Splitter2->setSizes({height - height / 3, height / 3});
 }
 
 void TfrmDirweight::FolderMap1Hover(int node, bool files)

@@ -54,20 +54,16 @@ void saveWindowPlacement(const QWidget &window, const QSplitter &splitter)
     saved.setValue(SplitterKey, splitter.saveState());
 }
 
-bool restoreMapPlacement(QSplitter &splitter)
+MapPlacement restoreMapPlacement()
 {
     const QSettings saved(windowSettingsPath(), QSettings::IniFormat);
-    const bool shown = saved.value(MapShownKey, false).toBool();
-    if (shown)
-        splitter.restoreState(saved.value(MapSplitterKey).toByteArray());
-    return shown;
+    return {saved.value(MapShownKey, false).toBool(), saved.value(MapSplitterKey).toByteArray()};
 }
 
-void saveMapPlacement(const QSplitter &splitter, bool shown)
+void saveMapPlacement(const MapPlacement &placement)
 {
     QSettings saved(windowSettingsPath(), QSettings::IniFormat);
-    saved.setValue(MapShownKey, shown);
-    // A hidden map has no size to keep: the one it had last time stays.
-    if (shown)
-        saved.setValue(MapSplitterKey, splitter.saveState());
+    saved.setValue(MapShownKey, placement.shown);
+    if (!placement.split.isEmpty())
+        saved.setValue(MapSplitterKey, placement.split);
 }

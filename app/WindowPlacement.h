@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 
 class QSplitter;
@@ -14,7 +15,11 @@ QString windowSettingsPath();
 void restoreWindowPlacement(QWidget &window, QSplitter &splitter);
 void saveWindowPlacement(const QWidget &window, const QSplitter &splitter);
 
-// Whether the folder map showed and, when it did, the split between the graph and the map.
-// Returns whether it showed; the split is restored only then.
-bool restoreMapPlacement(QSplitter &splitter);
-void saveMapPlacement(const QSplitter &splitter, bool shown);
+// Whether the folder map showed, and the split between the graph and the map as it last showed
+// (empty when it never did).
+struct MapPlacement {
+    bool shown = false;
+    QByteArray split;
+};
+MapPlacement restoreMapPlacement();
+void saveMapPlacement(const MapPlacement &placement);

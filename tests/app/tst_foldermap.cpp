@@ -9,6 +9,7 @@
 #include <QContextMenuEvent>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QSettings>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
@@ -79,6 +80,73 @@ private slots:
         auto third = newWindow();
         third->show();
         QVERIFY(!third->FolderMap1->isVisible());
+    }
+
+    // With no height of its own saved, the map takes about a third of the pane and the graph the
+    // rest, whether F9 shows it or the window opens with it.
+    void firstShownAtAThird_data()
+    {
+        QTest::addColumn<bool>("savedShown");
+        QTest::newRow("F9") << false;
+        QTest::newRow("opened with the map") << true;
+    }
+
+    void firstShownAtAThird()
+    {
+        QFETCH(bool, savedShown);
+        ConfigFolder config;
+        if (savedShown) {
+            QSettings saved(config.path() + QStringLiteral("/dirweight/window.conf"), QSettings::IniFormat);
+            saved.setValue(QStringLiteral("window/map"), true);
+        }
+        auto w = newWindow();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        if (!savedShown)
+            QTest::keyClick(w.get(), Qt::Key_F9);
+        QCoreApplication::processEvents();
+        QVERIFY(w->FolderMap1->isVisible());
+        const QList<int> sizes = w->Splitter2->sizes();
+        QCOMPARE(sizes.size(), 2);
+        const double share = double(sizes[1]) / (sizes[0] + sizes[1]);
+        QVERIFY2(share > 0.28 && share < 0.38, qPrintable(QString::number(share)));
+    }
+
+    // The height the map was given stays when it is hidden and shown again, and in a window
+    // opened later that shows it only when asked.
+    void keepsItsHeightWhenShownAgain()
+    {
+        ConfigFolder config;
+        int height = 0;
+        {
+            auto w = newWindow();
+            w->show();
+            QApplication::setActiveWindow(w.get());
+            QVERIFY(QTest::qWaitForWindowActive(w.get()));
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QCoreApplication::processEvents();
+            const QList<int> shown = w->Splitter2->sizes();
+            w->Splitter2->setSizes({100, shown[0] + shown[1] - 100});
+            QCoreApplication::processEvents();
+            height = w->FolderMap1->height();
+            QVERIFY(height > (shown[0] + shown[1]) / 2);
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QCoreApplication::processEvents();
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QCoreApplication::processEvents();
+            QCOMPARE(w->FolderMap1->height(), height);
+            QTest::keyClick(w.get(), Qt::Key_F9);
+            QVERIFY(w->close());
+        }
+        auto again = newWindow();
+        again->show();
+        QApplication::setActiveWindow(again.get());
+        QVERIFY(QTest::qWaitForWindowActive(again.get()));
+        QVERIFY(!again->FolderMap1->isVisible());
+        QTest::keyClick(again.get(), Qt::Key_F9);
+        QCoreApplication::processEvents();
+        QCOMPARE(again->FolderMap1->height(), height);
     }
 
     // Every folder beneath the one on show, with its total; a click on a tile measures its folder

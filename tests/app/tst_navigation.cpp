@@ -4,6 +4,7 @@
 #include "WindowFixture.h"
 #include "app/FolderModel.h"
 #include "app/FolderTree.h"
+#include "app/ScaledPicture.h"
 #include "controls/BarGraph.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"

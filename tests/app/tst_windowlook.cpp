@@ -2,6 +2,7 @@
 #include "WindowFixture.h"
 #include "app/FolderModel.h"
 #include "app/FolderTree.h"
+#include "app/ScaledPicture.h"
 #include "app/ScanMarks.h"
 #include "controls/BarGraph.h"
 
@@ -12,6 +13,8 @@
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTest>
+#include <QFrame>
+#include <QToolBar>
 #include <QToolButton>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -284,6 +287,46 @@ private slots:
         QCOMPARE(w->tbtnBack->x(), back);
         QVERIFY(w->tbtnFileFilter->text().endsWith(QStringLiteral("\u2026")));
         QVERIFY(w->tbtnFileFilter->toolTip().startsWith(name + "\n"));
+    }
+
+    // At the smallest window and at the size it opens with, every button of the tool bar shows
+    // on the bar itself, none behind its overflow arrow, and the logo stays beside it.
+    void everyToolButtonShows_data()
+    {
+        QTest::addColumn<bool>("smallest");
+        QTest::newRow("smallest") << true;
+        QTest::newRow("first opened") << false;
+    }
+
+    void everyToolButtonShows()
+    {
+        QFETCH(bool, smallest);
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+        if (smallest)
+            w->resize(w->minimumSize());
+        QCoreApplication::processEvents();
+
+        const QToolButton *overflow = w->ToolBar1->findChild<QToolButton *>(QStringLiteral("qt_toolbar_ext_button"));
+        QVERIFY(!overflow || !overflow->isVisible());
+        const QList<QAction *> actions = w->ToolBar1->actions();
+        QVERIFY(actions.size() >= 10);
+        for (QAction *action : actions) {
+            const QWidget *button = w->ToolBar1->widgetForAction(action);
+            QVERIFY(button);
+            QVERIFY2(button->isVisible(), qPrintable(button->objectName() + action->text()));
+            QVERIFY(w->ToolBar1->rect().contains(button->geometry()));
+        }
+        QVERIFY(w->tbtnMap->isVisible());
+        QVERIFY(w->ToolBar1->geometry().right() < w->Image1->geometry().left());
+        // The logo shows whole, scaled down at most to half its size.
+        QVERIFY(w->Image1->isVisible());
+        QVERIFY(w->Panel1->rect().contains(w->Image1->geometry()));
+        const QRect logo = w->Image1->pictureRect();
+        QVERIFY(w->Image1->rect().contains(logo));
+        QVERIFY(logo.width() * 2 >= w->Image1->sizeHint().width());
     }
 
     void unreadablePartsAreMarked_data()
