@@ -109,17 +109,26 @@ int main(int argc, char **argv)
     clock.restart();
     const std::vector<MapTile> laid = layoutTreemap(tree, QRectF(0, 0, 1600, 1000));
     const QString layout = clock.read();
+    // Drawn on as a window's backing store would be: its pages already in memory, as they are
+    // once the window has shown.
     QImage drawn(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    drawn.fill(Qt::white);
     clock.restart();
     {
         QPainter painter(&drawn);
         FolderMap::drawTiles(painter, tree, laid, QApplication::palette());
     }
     const QString draw = clock.read();
+    // What a new map's own image of that size costs before anything is drawn on it: the first
+    // touch of its memory, a page at a time.
+    clock.restart();
+    QImage(1600, 1000, QImage::Format_ARGB32_Premultiplied).fill(Qt::white);
+    const QString touched = clock.read();
 
     FolderMap map;
     map.resize(1600, 1000);
     QImage screen(1600, 1000, QImage::Format_ARGB32_Premultiplied);
+    screen.fill(Qt::white);
     clock.restart();
     map.setTree(std::move(tree));
     map.render(&screen);
@@ -148,7 +157,8 @@ int main(int argc, char **argv)
 
     std::printf("folders: %zu\ntiles: %zu\n", map.tree().nodes.size() - 1, tiles);
     for (const auto &[what, figure] : {std::pair{"tree from the cache", made}, {"layout alone", layout},
-                                       {"drawing the tiles alone", draw}, {"layout and first paint", first},
+                                       {"drawing the tiles alone", draw}, {"a new image's memory, first touched", touched},
+                                       {"layout and first paint", first},
                                        {"paint of the laid-out map", again},
                                        {"layout and paint of a new tree in the map on show", nextScan}, {"resize and paint", resized},
                                        {"layout and paint once the size rests", rested}})

@@ -134,7 +134,9 @@ void FolderMap::drawTiles(QPainter &painter, const MapTree &tree, const std::vec
         }
         const QColor colour = tile.kind == MapTile::Files ? filesColour : depthColours[tile.depth % depthColours.size()];
         if (area.width() >= CushionFrom && area.height() >= CushionFrom) {
-            QLinearGradient cushion(area.topLeft(), area.bottomRight());
+            // Top to bottom: each line is one colour, which the painter fills as fast as a flat
+            // colour; a slanted sweep costs a colour per pixel, four times the whole drawing.
+            QLinearGradient cushion(area.topLeft(), area.bottomLeft());
             cushion.setColorAt(0, colour.lighter(112));
             cushion.setColorAt(1, colour.darker(112));
             painter.fillRect(area, cushion);
