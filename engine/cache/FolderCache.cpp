@@ -106,9 +106,11 @@ const TDirweight *FolderCache::entryAt(std::string_view key) const
 
 std::string_view FolderCache::keyOf(std::string_view filter)
 {
-    if (const auto kept = m_keys.find(filter); kept != m_keys.end())
-        return *kept;
-    return *m_keys.emplace(filter).first;
+    if (filter.data() == m_lastKey.data() && filter.size() == m_lastKey.size())
+        return m_lastKey;
+    const auto kept = m_keys.find(filter);
+    m_lastKey = kept != m_keys.end() ? *kept : *m_keys.emplace(filter).first;
+    return m_lastKey;
 }
 
 void FolderCache::add(Node node, std::string_view filter, std::int64_t bytes, Unreadable unreadable)
@@ -149,6 +151,7 @@ void FolderCache::clear()
     m_folders.clear();
     m_walkRoots.clear();
     m_keys.clear();
+    m_lastKey = {};
 }
 
 void FolderCache::noteWalkRoot(std::string_view key, std::string_view filter)

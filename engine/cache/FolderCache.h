@@ -118,6 +118,9 @@ private:
     std::unordered_map<std::string, WalkRoots, KeyHash, std::equal_to<>> m_walkRoots;
     // Every size key an entry refers to; a node-based set, so its strings never move.
     std::unordered_set<std::string, KeyHash, std::equal_to<>> m_keys;
+    // The one handed out last: a walk hands it back for each folder it keeps, and a key thousands
+    // of bytes long is then not hashed once per folder.
+    std::string_view m_lastKey;
 };
 
 // The path with exactly one trailing "/" (a root "/" stays as it is): the form of a cache key.

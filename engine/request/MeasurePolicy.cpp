@@ -33,8 +33,13 @@ std::int64_t LinkSet::absorb(LinkSet &below)
 }
 
 MeasurePolicy::MeasurePolicy(const MeasureOptions &options)
-    : m_skip(normalizedSkip(options.skip)),
-      m_skipping(!normalizedSkip(options.skip).empty()),
+    : MeasurePolicy(options, normalizedSkip(options.skip))
+{
+}
+
+MeasurePolicy::MeasurePolicy(const MeasureOptions &options, const std::string &skip)
+    : m_skip(skip),
+      m_skipping(!skip.empty()),
       m_oneFileSystem(options.oneFileSystem),
       m_diskUsage(options.diskUsage),
       m_linksOnce(options.linksOnce)

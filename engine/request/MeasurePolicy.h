@@ -63,6 +63,8 @@ public:
     std::int64_t fileBytes(const platform::FileStat &file, LinkSet &links) const;
 
 private:
+    MeasurePolicy(const MeasureOptions &options, const std::string &skip);
+
     PreparedFilter m_skip;
     bool m_skipping;
     bool m_oneFileSystem;
