@@ -98,6 +98,12 @@ bool writeOut(const char *data, std::size_t size)
 
 int exportTo(const std::string &file, const std::string &folder, const MeasureOptions &options, int threads)
 {
+    // Known before the file is opened, which empties it: a mistyped folder keeps an export made
+    // before.
+    if (!platform::isExistingFolder(folder.c_str())) {
+        complain(folder + " is not a folder");
+        return 2;
+    }
     cancelOnCtrlC();
     ExportResult result;
     try {

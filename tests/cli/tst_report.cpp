@@ -727,6 +727,31 @@ private slots:
         QCOMPARE(a[1].toObject()[QStringLiteral("asize")].toInt(), 5);
     }
 
+    void exportLeavesTheFileWhenTheFolderIsNone_data()
+    {
+        QTest::addColumn<QString>("folder");
+        QTest::newRow("missing") << QStringLiteral("no/such/folder");
+        QTest::newRow("a file") << QStringLiteral("A/f.x");
+    }
+
+    void exportLeavesTheFileWhenTheFolderIsNone()
+    {
+        QFETCH(QString, folder);
+        Tree t;
+        t.file("A/f.x", 5);
+        const QString saved = QString::fromStdString(t.path("saved.json"));
+        QFile before(saved);
+        QVERIFY(before.open(QIODevice::WriteOnly));
+        QCOMPARE(before.write("an export made before"), 21);
+        before.close();
+        const Run run = report({QStringLiteral("-o"), saved, QString::fromStdString(t.path(folder.toUtf8()))});
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.err.contains("is not a folder"));
+        QFile after(saved);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), QByteArray("an export made before"));
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("arguments");
