@@ -127,12 +127,13 @@ int exportTo(const std::string &file, const std::string &folder, const MeasureOp
     return result.unreadable.count > 0 ? 1 : 0;
 }
 
-// A PATH given with --import: a folder of the scan, absolute or relative to the scanned one.
+// A PATH given with --import: a folder of the scan, absolute or relative to the scanned one,
+// cleaned as a folder on disk would be.
 std::string scanPath(const StoredTree &scan, const std::string &path)
 {
-    if (path.starts_with('/'))
-        return path;
-    return path.empty() ? scan.rootPath() : scan.rootPath() + (scan.rootPath() == "/" ? "" : "/") + path;
+    if (path.empty())
+        return scan.rootPath();
+    return platform::cleanAbsolute(path.starts_with('/') ? path : scan.rootPath() + "/" + path);
 }
 
 } // namespace

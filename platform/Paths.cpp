@@ -31,7 +31,11 @@ std::string currentFolder()
 
 std::string makeAbsolute(const std::string &path)
 {
-    const std::string absolute = !path.empty() && path.front() == '/' ? path : currentFolder() + "/" + path;
+    return cleanAbsolute(!path.empty() && path.front() == '/' ? path : currentFolder() + "/" + path);
+}
+
+std::string cleanAbsolute(const std::string &absolute)
+{
     // Resolved by the text alone, links untouched: "a/link/.." is "a", whatever the link points to.
     std::string clean;
     std::size_t at = 0;

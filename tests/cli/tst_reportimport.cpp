@@ -51,6 +51,8 @@ private slots:
                                         << "*" + root + "/b";
         QTest::newRow("by its full path") << QStringList{root + "/a/"} << root + "/a" << qint64(5012)
                                           << root + "/a/deep";
+        QTest::newRow("doubled slash") << QStringList{root + "//a"} << root + "/a" << qint64(5012) << root + "/a/deep";
+        QTest::newRow("dot parts") << QStringList{"./b/../a/."} << root + "/a" << qint64(5012) << root + "/a/deep";
         QTest::newRow("links once") << QStringList{"--links-once"} << root << qint64(1005018) << root + "/b";
         QTest::newRow("filter") << QStringList{"--patterns", "*.txt"} << root << qint64(12) << root + "/a";
         QTest::newRow("skipping") << QStringList{"--skip", "b"} << root << qint64(5018) << root + "/a";
