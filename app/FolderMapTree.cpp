@@ -13,6 +13,16 @@ std::string_view nameIn(const std::string &path)
 
 } // namespace
 
+FolderMapSource folderMapSource(const ScanResult &result, const std::string &folder, std::string_view sizeKey)
+{
+    FolderMapSource source{folder, result.total, {}, sizeKey, result.cancelled};
+    for (const ScanBar &bar : result.bars) {
+        if (!looseFilesFolder(bar.stringData))
+            source.subfolders.push_back({bar.stringData, bar.bytes});
+    }
+    return source;
+}
+
 MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source)
 {
     MapTree tree;

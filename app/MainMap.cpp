@@ -46,11 +46,7 @@ QString tileHint(const MapTree &tree, std::uint32_t node, bool files)
 void TfrmDirweight::keepForFolderMap(const ScanResult &result, const std::string &sizeKey)
 {
     m_mapSizeKey = sizeKey;
-    m_mapSource = {m_shownFolder, result.total, {}, {}, result.cancelled};
-    for (const ScanBar &bar : result.bars) {
-        if (!bar.stringData.starts_with('*'))
-            m_mapSource.subfolders.push_back({bar.stringData, bar.bytes});
-    }
+    m_mapSource = folderMapSource(result, m_shownFolder, {});
     m_mapStale = true;
     showFolderMapIfShown();
 }
