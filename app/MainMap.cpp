@@ -45,8 +45,7 @@ QString tileHint(const MapTree &tree, std::uint32_t node, bool files)
 
 void TfrmDirweight::keepForFolderMap(const ScanResult &result, const std::string &sizeKey)
 {
-    m_mapSizeKey = sizeKey;
-    m_mapSource = folderMapSource(result, m_shownFolder, {});
+    m_mapSource = folderMapSource(result, m_shownFolder, sizeKey);
     m_mapStale = true;
     showFolderMapIfShown();
 }
@@ -55,7 +54,6 @@ void TfrmDirweight::showFolderMapIfShown()
 {
     if (!tbtnMap->isChecked() || !m_mapStale)
         return;
-    m_mapSource.sizeKey = m_mapSizeKey;
     MapTree tree = folderMapTree(m_engine.folderCache(), m_mapSource);
     m_mapNodeOfBar.clear();
     const MapNode &root = tree.nodes.front();
