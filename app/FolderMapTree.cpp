@@ -1,5 +1,6 @@
 #include "app/FolderMapTree.h"
 
+#include <utility>
 #include <vector>
 
 namespace {
@@ -12,6 +13,16 @@ std::string_view nameIn(const std::string &path)
 }
 
 } // namespace
+
+FolderMapSource folderMapSource(const ScanResult &result, const std::string &folder, std::string sizeKey)
+{
+    FolderMapSource source{folder, result.total, {}, std::move(sizeKey), result.cancelled};
+    for (const ScanBar &bar : result.bars) {
+        if (!looseFilesFolder(bar.stringData))
+            source.subfolders.push_back({bar.stringData, bar.bytes});
+    }
+    return source;
+}
 
 MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source)
 {

@@ -2,6 +2,7 @@
 
 #include "controls/TreemapLayout.h"
 #include "engine/cache/FolderCache.h"
+#include "engine/results/Scan.h"
 
 #include <cstdint>
 #include <string>
@@ -20,9 +21,12 @@ struct FolderMapSource {
     std::string folder; // as the user is shown it, without a trailing "/" ("/" stays)
     std::int64_t total = 0;
     std::vector<FolderMapChild> subfolders;
-    std::string_view sizeKey;
+    std::string sizeKey;
     bool cancelled = false; // the measuring stopped before its end: nothing beneath is known
 };
+
+// The map's input from a scan of folder: its total and its subfolders' bars, not the loose files'.
+FolderMapSource folderMapSource(const ScanResult &result, const std::string &folder, std::string sizeKey);
 
 // The map's tree: the subfolders as given, and beneath them every folder the cache holds a total
 // of for the key, each under the folder above it. A walk keeps the totals of the folders inside

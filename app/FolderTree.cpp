@@ -1,6 +1,7 @@
 #include "app/FolderTree.h"
 
 #include "app/FolderModel.h"
+#include "controls/MenuKey.h"
 
 #include <QContextMenuEvent>
 #include <QHeaderView>
@@ -104,10 +105,7 @@ void FolderTree::contextMenuEvent(QContextMenuEvent *event)
 void FolderTree::keyPressEvent(QKeyEvent *event)
 {
     m_pendingTop.clear();
-    // Under X11 the menu key comes as a context menu event first, and the menu it opens takes
-    // the key press; Shift+F10 the window system leaves to us.
-    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
-    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    if (isMenuKey(*event)) {
         requestMenuForSelected();
         return;
     }

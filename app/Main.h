@@ -229,7 +229,6 @@ private:
     bool m_scanShown = false;
     // What the folder map of the last scan is made of, and whether the map shows it yet.
     FolderMapSource m_mapSource;
-    std::string m_mapSizeKey;
     // The split between the graph and the map as the map last showed; empty until it has.
     QByteArray m_mapSplit;
     bool m_mapStale = false;

@@ -45,12 +45,7 @@ QString tileHint(const MapTree &tree, std::uint32_t node, bool files)
 
 void TfrmDirweight::keepForFolderMap(const ScanResult &result, const std::string &sizeKey)
 {
-    m_mapSizeKey = sizeKey;
-    m_mapSource = {m_shownFolder, result.total, {}, {}, result.cancelled};
-    for (const ScanBar &bar : result.bars) {
-        if (!bar.stringData.starts_with('*'))
-            m_mapSource.subfolders.push_back({bar.stringData, bar.bytes});
-    }
+    m_mapSource = folderMapSource(result, m_shownFolder, sizeKey);
     m_mapStale = true;
     showFolderMapIfShown();
 }
@@ -59,7 +54,6 @@ void TfrmDirweight::showFolderMapIfShown()
 {
     if (!tbtnMap->isChecked() || !m_mapStale)
         return;
-    m_mapSource.sizeKey = m_mapSizeKey;
     MapTree tree = folderMapTree(m_engine.folderCache(), m_mapSource);
     m_mapNodeOfBar.clear();
     const MapNode &root = tree.nodes.front();

@@ -1,5 +1,7 @@
 #include "app/MenuKeys.h"
 
+#include "controls/MenuKey.h"
+
 #include <QKeyEvent>
 #include <QToolButton>
 
@@ -25,9 +27,7 @@ private:
     static bool opensMenu(const QKeyEvent &key)
     {
         const Qt::KeyboardModifiers modifiers = key.modifiers() & ~Qt::KeypadModifier;
-        return (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier)
-               || (key.key() == Qt::Key_Menu && modifiers == Qt::NoModifier)
-               || (key.key() == Qt::Key_F10 && modifiers == Qt::ShiftModifier);
+        return (key.key() == Qt::Key_Down && modifiers == Qt::AltModifier) || isMenuKey(key);
     }
 
     QToolButton &m_button;

@@ -1,5 +1,6 @@
 // Times the folder map for a synthetic tree of a given number of folders: the map's tree made
 // from the cache, the layout with the first paint at 1600 x 1000, and a paint after a resize.
+#include "ThreadCpu.h"
 #include "app/FolderMapTree.h"
 #include "controls/FolderMap.h"
 
@@ -8,8 +9,8 @@
 #include <QImage>
 #include <QPainter>
 
+#include <cstdint>
 #include <cstdio>
-#include <ctime>
 #include <utility>
 #include <cstdlib>
 #include <random>
@@ -62,24 +63,18 @@ public:
     void restart()
     {
         m_wall.start();
-        m_cpu = cpuNanos();
+        m_cpu = threadCpuNanos();
     }
     QString read() const
     {
         return QStringLiteral("%1 (cpu %2)")
             .arg(static_cast<double>(m_wall.nsecsElapsed()) / 1e6, 0, 'f', 1)
-            .arg(static_cast<double>(cpuNanos() - m_cpu) / 1e6, 0, 'f', 1);
+            .arg(static_cast<double>(threadCpuNanos() - m_cpu) / 1e6, 0, 'f', 1);
     }
 
 private:
-    static qint64 cpuNanos()
-    {
-        timespec now;
-        clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-        return static_cast<qint64>(now.tv_sec) * 1000000000 + now.tv_nsec;
-    }
     QElapsedTimer m_wall;
-    qint64 m_cpu = 0;
+    std::int64_t m_cpu = 0;
 };
 
 } // namespace

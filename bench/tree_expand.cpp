@@ -1,5 +1,6 @@
 // Times how long the folder tree takes to show the subfolders of a folder once it is chosen and
 // expanded, and the longest the GUI thread went without answering meanwhile.
+#include "ThreadCpu.h"
 #include "app/FolderTree.h"
 
 #include <QApplication>
@@ -8,15 +9,12 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <ctime>
 
 namespace {
 
 qint64 threadCpuMicros()
 {
-    timespec ts;
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return static_cast<qint64>(ts.tv_sec) * 1000000 + ts.tv_nsec / 1000;
+    return threadCpuNanos() / 1000;
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "controls/BarGraph.h"
 
 #include "controls/FontHeight.h"
+#include "controls/MenuKey.h"
 #include "controls/PixelRounding.h"
 
 #include <QContextMenuEvent>
@@ -507,10 +508,7 @@ void TBarGraph::raiseKeyboardClick(TBar *bar)
 
 void TBarGraph::keyPressEvent(QKeyEvent *event)
 {
-    // Under X11 the menu key comes as a context menu event first, and the menu it opens takes
-    // the key press; Shift+F10 the window system leaves to us.
-    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
-    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier)) {
+    if (isMenuKey(*event)) {
         raiseKeyboardContextMenu();
         return;
     }

@@ -1,5 +1,7 @@
 #include "controls/FolderMap.h"
 
+#include "controls/MenuKey.h"
+
 #include <QContextMenuEvent>
 #include <QCursor>
 #include <QKeyEvent>
@@ -255,10 +257,7 @@ void FolderMap::keyboardMenu()
 
 void FolderMap::keyPressEvent(QKeyEvent *event)
 {
-    // Under X11 the menu key comes as a context menu event first, and the menu it opens takes
-    // the key press; Shift+F10 the window system leaves to us.
-    const bool menuKey = event->key() == Qt::Key_Menu && event->modifiers() == Qt::NoModifier;
-    if (menuKey || (event->key() == Qt::Key_F10 && event->modifiers() == Qt::ShiftModifier))
+    if (isMenuKey(*event))
         keyboardMenu();
     else
         QWidget::keyPressEvent(event);

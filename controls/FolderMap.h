@@ -15,8 +15,9 @@ class QPainter;
 // that holds it, each folder's loose files one tile of their own. Tiles are laid out at the next
 // paint after the tree or the size changed and drawn once into an image, which every later paint
 // copies; while the size keeps changing (a splitter or the window dragged), paints stretch the
-// image drawn last and the tiles are laid out again once it rests; the pointer's tile and the marked folder are drawn over it. It tells its owner which
-// tile the pointer is on, which was clicked and where a menu was asked for, by node of the tree.
+// image drawn last and the tiles are laid out again once it rests; the pointer's tile and the
+// marked folder are drawn over it. It tells its owner which tile the pointer is on, which was
+// clicked and where a menu was asked for, by node of the tree.
 class FolderMap : public QWidget
 {
     Q_OBJECT
@@ -69,7 +70,7 @@ private:
     void hover(const MapTile *tile);
     // The menu for the tile under the pointer, or for the folder on show.
     void keyboardMenu();
-    // The tile's folder: node itself, or the folder of its files.
+    // Outlines node's tile with pen; nothing when node has no tile.
     void outline(QPainter &painter, int node, const QPen &pen);
 
     MapTree m_tree;

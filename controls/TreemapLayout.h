@@ -7,7 +7,7 @@
 #include <vector>
 
 // A tree of folders to map, flat so that no depth of folders costs stack: nodes[0] is the root,
-// and a node's children lie together at [firstChild, firstChild + childCount), largest first.
+// and a node's children lie together at [firstChild, firstChild + childCount), in any order.
 struct MapNode {
     std::string name;         // the folder's name as bytes; the root's is its whole path
     std::int64_t bytes = 0;   // everything beneath the folder; its loose files are what its children leave

@@ -96,12 +96,7 @@ void tst_foldermaptree::everyMeasuredFolderBeneath()
     QCOMPARE(result.cancelled, cancel);
 
     const std::string key = sizeKey(filterBytes, options);
-    FolderMapSource source{top, result.total, {}, key, result.cancelled};
-    for (const ScanBar &bar : result.bars) {
-        if (!bar.stringData.starts_with('*'))
-            source.subfolders.push_back({bar.stringData, bar.bytes});
-    }
-    const MapTree map = folderMapTree(engine.folderCache(), source);
+    const MapTree map = folderMapTree(engine.folderCache(), folderMapSource(result, top, key));
     QCOMPARE(map.nodes.front().name, top);
     if (cancel)
         QCOMPARE(written(map).right(1), QStringLiteral("?"));

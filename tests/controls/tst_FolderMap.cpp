@@ -7,6 +7,9 @@
 #include <QSignalSpy>
 #include <QTest>
 
+#include <algorithm>
+#include <cstdlib>
+
 class tst_FolderMap : public QObject
 {
     Q_OBJECT
@@ -56,6 +59,13 @@ void send(QWidget &widget, QEvent::Type type, QPointF at, Qt::MouseButton button
 {
     QMouseEvent event(type, at, widget.mapToGlobal(at), button, button, Qt::NoModifier);
     QCoreApplication::sendEvent(&widget, &event);
+}
+
+// The largest difference of one colour channel.
+int apart(const QColor &one, const QColor &other)
+{
+    return std::max({std::abs(one.red() - other.red()), std::abs(one.green() - other.green()),
+                     std::abs(one.blue() - other.blue())});
 }
 
 QPalette darkPalette()
@@ -180,8 +190,6 @@ void tst_FolderMap::coloursFollowThePalette()
     // Files tiles are grey on the ground's side: light in a light theme, dark in a dark one.
     const QColor files = image.pixelColor(centreOfFiles(map, 0).toPoint());
     QCOMPARE(files.lightness() < 128, dark);
-    // Nesting shows: a folder's tile and the tile of a folder inside it differ.
-    QVERIFY(image.pixelColor(centreOf(map, 3).toPoint()) != image.pixelColor(map.tileOf(1)->rect.topLeft().toPoint() + QPoint(1, 1)));
     // The folder not known beneath is hatched: drawn as known and empty, its tile looks otherwise.
     MapTree known = sample();
     known.nodes[2].uncached = false;
@@ -191,6 +199,10 @@ void tst_FolderMap::coloursFollowThePalette()
     plain.resize(400, 300);
     plain.setTree(known);
     const QImage plainImage = plain.grab().toImage();
+    // Nesting shows: the fill of a folder at one depth (b) and at the next (a1) differ by more
+    // than the cushion's shading between their centres.
+    const QColor depth1 = plainImage.pixelColor(centreOf(plain, 2).toPoint());
+    QVERIFY(apart(depth1, plainImage.pixelColor(centreOf(plain, 3).toPoint())) > 12);
     const QRect hatched = map.tileOf(2)->rect.toRect().adjusted(2, 2, -2, -2);
     QCOMPARE(plain.tileOf(2)->rect, map.tileOf(2)->rect);
     int differ = 0;
