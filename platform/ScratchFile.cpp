@@ -7,6 +7,8 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <string_view>
+#include <vector>
 #include <unistd.h>
 
 namespace platform {
@@ -20,6 +22,38 @@ constexpr std::size_t PieceSize = 256 * 1024;
     throw std::runtime_error(std::string("cannot ") + what + " a temporary file: " + std::strerror(error));
 }
 
+// A file without a name in folder: unnamed from the start where the file system allows it,
+// otherwise named for a moment. -1 with errno set when neither works.
+int openUnnamed(const std::string &folder)
+{
+    const int fd = open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+    if (fd >= 0)
+        return fd;
+    std::string name = folder + "/dirweight-XXXXXX";
+    const int named = mkostemp(name.data(), O_CLOEXEC);
+    if (named >= 0)
+        unlink(name.c_str());
+    return named;
+}
+
+// $TMPDIR, then /tmp: an unusable $TMPDIR should not stop an export whose output is fine.
+int openScratch()
+{
+    std::vector<std::string> folders;
+    const char *chosen = std::getenv("TMPDIR");
+    if (chosen && *chosen && std::string_view(chosen) != "/tmp")
+        folders.emplace_back(chosen);
+    folders.emplace_back("/tmp");
+    std::string failures;
+    for (const std::string &folder : folders) {
+        const int fd = openUnnamed(folder);
+        if (fd >= 0)
+            return fd;
+        failures += (failures.empty() ? "" : "; ") + folder + ": " + std::strerror(errno);
+    }
+    throw std::runtime_error("cannot make a temporary file in " + failures);
+}
+
 } // namespace
 
 ScratchFile::~ScratchFile()
@@ -31,10 +65,7 @@ ScratchFile::~ScratchFile()
 void ScratchFile::write(std::string_view bytes)
 {
     if (m_fd < 0) {
-        const char *folder = std::getenv("TMPDIR");
-        m_fd = open(folder && *folder ? folder : "/tmp", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (m_fd < 0)
-            fail("make", errno);
+        m_fd = openScratch();
     }
     while (!bytes.empty()) {
         const ssize_t written = pwrite(m_fd, bytes.data(), bytes.size(), m_size);

@@ -5,7 +5,7 @@
 
 namespace platform {
 
-// A temporary file without a name, in $TMPDIR or /tmp, gone once closed however the program
+// A temporary file without a name, in $TMPDIR or else /tmp, gone once closed however the program
 // ends: room on disk for what would not fit in memory. Failures throw std::runtime_error.
 class ScratchFile {
 public:
