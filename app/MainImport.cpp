@@ -11,6 +11,7 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
@@ -77,10 +78,9 @@ void TfrmDirweight::openScan(const std::string &file)
     std::shared_ptr<const StoredTree> scan;
     try {
         setCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([this] { unsetCursor(); });
         scan = readExport(file);
-        unsetCursor();
     } catch (const ImportError &bad) {
-        unsetCursor();
         QMessageBox::warning(this, QStringLiteral("Open Scan"),
                              QStringLiteral("This file cannot be read as a scan:\n\n%1")
                                  .arg(QFile::decodeName(QByteArray(bad.what()))));
