@@ -1,5 +1,7 @@
 #include "platform/ScratchFile.h"
 
+#include "platform/WriteAll.h"
+
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -56,26 +58,13 @@ int openScratch()
 
 } // namespace
 
-ScratchFile::~ScratchFile()
-{
-    if (m_fd >= 0)
-        close(m_fd);
-}
-
 void ScratchFile::write(std::string_view bytes)
 {
-    if (m_fd < 0) {
-        m_fd = openScratch();
-    }
-    while (!bytes.empty()) {
-        const ssize_t written = pwrite(m_fd, bytes.data(), bytes.size(), m_size);
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail("write", written < 0 ? errno : EIO);
-        m_size += written;
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (!m_file.isOpen())
+        m_file = Descriptor(openScratch());
+    if (const int error = writeAll(m_file.get(), bytes, m_size))
+        fail("write", error);
+    m_size += static_cast<long long>(bytes.size());
 }
 
 void ScratchFile::drain(const std::function<void(std::string_view)> &to)
@@ -84,7 +73,7 @@ void ScratchFile::drain(const std::function<void(std::string_view)> &to)
         return;
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
     for (long long at = 0; at < m_size;) {
-        const ssize_t got = pread(m_fd, piece.get(), PieceSize, at);
+        const ssize_t got = pread(m_file.get(), piece.get(), PieceSize, at);
         if (got < 0 && errno == EINTR)
             continue;
         if (got <= 0)
@@ -93,7 +82,7 @@ void ScratchFile::drain(const std::function<void(std::string_view)> &to)
         at += got;
     }
     m_size = 0;
-    if (ftruncate(m_fd, 0) != 0)
+    if (ftruncate(m_file.get(), 0) != 0)
         fail("empty", errno);
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Descriptor.h"
+
 #include <functional>
 #include <string_view>
 
@@ -10,7 +12,6 @@ namespace platform {
 class ScratchFile {
 public:
     ScratchFile() = default;
-    ~ScratchFile();
     ScratchFile(const ScratchFile &) = delete;
     ScratchFile &operator=(const ScratchFile &) = delete;
 
@@ -20,7 +21,7 @@ public:
     void drain(const std::function<void(std::string_view)> &to);
 
 private:
-    int m_fd = -1;
+    Descriptor m_file;
     long long m_size = 0;
 };
 
