@@ -95,8 +95,7 @@ std::int64_t storedLooseFiles(const MeasureRequest &request, std::int64_t &fileC
         unreadable.add(request.folder(), StoredReadError);
     for (StoredTree::Item item = tree[folder].firstChild; item != StoredTree::None; item = tree[item].next) {
         observer.pump();
-        const StoredTree::Record &record = tree[item];
-        if (record.folder || record.excluded != StoredTree::Excluded::No)
+        if (tree[item].folder)
             continue;
         ++files;
         if (!request.prepared().matches(tree.name(item)))
@@ -183,9 +182,6 @@ FolderMeasure StoredWalk::walk(StoredTree::Item top, const std::string &key, boo
 
 void StoredWalk::countFile(Frame &frame, StoredTree::Item file)
 {
-    const StoredTree::Record &record = m_tree[file];
-    if (record.excluded != StoredTree::Excluded::No)
-        return;
     m_counters.files.fetch_add(1, std::memory_order_relaxed);
     const char *name = m_tree.name(file);
     if (!m_request.prepared().matches(name))

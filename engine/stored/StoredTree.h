@@ -30,7 +30,7 @@ public:
         std::uint16_t device = 0; // its device's place in devices()
         bool folder = false;
         bool readError = false;
-        Excluded excluded = Excluded::No;
+        Excluded excluded = Excluded::No; // only ever a folder's: an item left out is taken for one
     };
 
     // What the export said of the scan.
