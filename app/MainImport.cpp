@@ -11,13 +11,20 @@
 #include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
+#include <QScopeGuard>
 #include <QSplitter>
 #include <QToolButton>
 #include <QTreeView>
 
 namespace {
 
-const QString offDiskHint = QStringLiteral("This scan was read from a file: its folders are not on this computer's disk");
+// Turns off an action or a button that needs the folder on the disk, saying why.
+template <typename Control>
+void offDisk(Control *control)
+{
+    control->setEnabled(false);
+    control->setToolTip(QStringLiteral("This scan was read from a file: its folders are not on this computer's disk"));
+}
 
 } // namespace
 
@@ -77,10 +84,9 @@ void TfrmDirweight::openScan(const std::string &file)
     std::shared_ptr<const StoredTree> scan;
     try {
         setCursor(Qt::WaitCursor);
+        const auto restore = qScopeGuard([this] { unsetCursor(); });
         scan = readExport(file);
-        unsetCursor();
     } catch (const ImportError &bad) {
-        unsetCursor();
         QMessageBox::warning(this, QStringLiteral("Open Scan"),
                              QStringLiteral("This file cannot be read as a scan:\n\n%1")
                                  .arg(QFile::decodeName(QByteArray(bad.what()))));
@@ -95,8 +101,7 @@ void TfrmDirweight::openScan(const std::string &file)
     FHistory.clear();
     setBackEnabledFromHistory();
     m_scanShown = true;
-    tbtnExplore->setEnabled(false);
-    tbtnExplore->setToolTip(offDiskHint);
+    offDisk(tbtnExplore);
     FWorkingPath = m_scan->rootPath();
     actFindSizesExecute();
 }
@@ -116,10 +121,8 @@ void TfrmDirweight::leaveScan()
 
 void TfrmDirweight::offWhileScanShown(QAction *action)
 {
-    if (!m_scanShown)
-        return;
-    action->setEnabled(false);
-    action->setToolTip(offDiskHint);
+    if (m_scanShown)
+        offDisk(action);
 }
 
 void TfrmDirweight::ScanTreeActivated()
@@ -133,8 +136,7 @@ void TfrmDirweight::ScanTreeActivated()
     else
         FHistory.clear();
     m_scanShown = true;
-    tbtnExplore->setEnabled(false);
-    tbtnExplore->setToolTip(offDiskHint);
+    offDisk(tbtnExplore);
     FWorkingPath = path;
     actFindSizesExecute();
 }
@@ -157,13 +159,9 @@ void TfrmDirweight::ScanTreeContextMenu(const QPoint &globalPos)
     addContextItem(QStringLiteral("Measure"), [this] { ScanTreeActivated(); });
     addContextItem(QStringLiteral("Largest Files..."), fromScan([this, folder] { actLargestFilesExecute(folder); }));
     addContextItem(QStringLiteral("Show Files..."), fromScan([this, folder] { actShowFilesExecute(folder); }));
-    QAction *open = addContextItem(QStringLiteral("Open in File Manager"), [] {});
-    open->setEnabled(false);
-    open->setToolTip(offDiskHint);
+    offDisk(addContextItem(QStringLiteral("Open in File Manager"), [] {}));
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
-    QAction *trash = addContextItem(QStringLiteral("Move to Trash..."), [] {});
-    trash->setEnabled(false);
-    trash->setToolTip(offDiskHint);
+    offDisk(addContextItem(QStringLiteral("Move to Trash..."), [] {}));
     pmnuContext->addSeparator();
     addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
     pmnuContext->popup(globalPos);

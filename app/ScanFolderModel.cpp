@@ -7,6 +7,16 @@
 #include <QFile>
 #include <QStyle>
 
+namespace {
+
+// A folder the tree lists: one whose contents the scan holds.
+bool shownFolder(const StoredTree &tree, StoredTree::Item item)
+{
+    return tree[item].folder && tree[item].excluded == StoredTree::Excluded::No;
+}
+
+} // namespace
+
 struct ScanFolderModel::Node {
     StoredTree::Item item;
     Node *parent;
@@ -54,7 +64,7 @@ const std::vector<std::unique_ptr<ScanFolderModel::Node>> &ScanFolderModel::chil
         node.listed = true;
         const StoredTree &tree = *m_scan;
         for (StoredTree::Item item = tree[node.item].firstChild; item != StoredTree::None; item = tree[item].next) {
-            if (tree[item].folder && tree[item].excluded == StoredTree::Excluded::No)
+            if (shownFolder(tree, item))
                 node.children.push_back(
                     std::make_unique<Node>(Node{item, &node, static_cast<int>(node.children.size())}));
         }
@@ -115,7 +125,7 @@ bool ScanFolderModel::hasChildren(const QModelIndex &parent) const
     const StoredTree &tree = *m_scan;
     for (StoredTree::Item item = tree[nodeOf(parent)->item].firstChild; item != StoredTree::None;
          item = tree[item].next) {
-        if (tree[item].folder && tree[item].excluded == StoredTree::Excluded::No)
+        if (shownFolder(tree, item))
             return true;
     }
     return false;

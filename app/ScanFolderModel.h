@@ -20,7 +20,6 @@ public:
 
     // Shows scan in place of the one shown; null shows none.
     void setScan(std::shared_ptr<const StoredTree> scan);
-    const std::shared_ptr<const StoredTree> &scan() const { return m_scan; }
     // The text of the scan's own row.
     static QString describe(const StoredTree &scan);
 

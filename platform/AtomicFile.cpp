@@ -1,5 +1,7 @@
 #include "platform/AtomicFile.h"
 
+#include "platform/WriteAll.h"
+
 #include <QFile>
 #include <QSaveFile>
 
@@ -41,14 +43,7 @@ void writeNewFile(const QString &path, const QByteArray &content)
     };
     if (fd < 0)
         refuse(errno);
-    int error = 0;
-    for (qsizetype written = 0; written < content.size() && error == 0;) {
-        const ssize_t done = ::write(fd, content.constData() + written, static_cast<size_t>(content.size() - written));
-        if (done > 0)
-            written += done;
-        else if (done == 0 || errno != EINTR)
-            error = done == 0 ? ENOSPC : errno;
-    }
+    int error = writeAll(fd, std::string_view(content.constData(), static_cast<std::size_t>(content.size())));
     if (error == 0 && ::fsync(fd) != 0)
         error = errno;
     if (::close(fd) != 0 && error == 0)

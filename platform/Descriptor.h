@@ -27,6 +27,8 @@ public:
 
     int get() const { return m_fd; }
     bool isOpen() const { return m_fd >= 0; }
+    // Hands the descriptor over to be closed by hand, where closing can fail and must be heard.
+    int release() { return std::exchange(m_fd, -1); }
 
 private:
     int m_fd = -1;

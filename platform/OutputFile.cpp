@@ -1,5 +1,7 @@
 #include "platform/OutputFile.h"
 
+#include "platform/WriteAll.h"
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -14,37 +16,24 @@ OutputFile::OutputFile(const std::string &path) : m_path(path == "-" ? "standard
         m_fd = STDOUT_FILENO;
         return;
     }
-    m_fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (m_fd < 0)
+    m_owned = Descriptor(::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666));
+    if (!m_owned.isOpen())
         fail(errno);
-    m_owned = true;
-}
-
-OutputFile::~OutputFile()
-{
-    if (m_owned && m_fd >= 0)
-        ::close(m_fd);
+    m_fd = m_owned.get();
 }
 
 void OutputFile::write(std::string_view bytes)
 {
-    while (!bytes.empty()) {
-        const ssize_t written = ::write(m_fd, bytes.data(), bytes.size());
-        if (written < 0 && errno == EINTR)
-            continue;
-        if (written <= 0)
-            fail(written < 0 ? errno : EIO);
-        bytes.remove_prefix(static_cast<std::size_t>(written));
-    }
+    if (const int error = writeAll(m_fd, bytes))
+        fail(error);
 }
 
 void OutputFile::close()
 {
-    if (!m_owned || m_fd < 0)
+    if (!m_owned.isOpen())
         return;
-    const int fd = m_fd;
     m_fd = -1;
-    if (::close(fd) != 0 && errno != EINTR)
+    if (::close(m_owned.release()) != 0 && errno != EINTR)
         fail(errno);
 }
 

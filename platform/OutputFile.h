@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/Descriptor.h"
+
 #include <string>
 #include <string_view>
 
@@ -12,7 +14,6 @@ public:
     // path "-" is standard output, which is written but left open; any other path is created, or
     // emptied when it is there, with the permissions the umask leaves of 0666.
     explicit OutputFile(const std::string &path);
-    ~OutputFile();
     OutputFile(const OutputFile &) = delete;
     OutputFile &operator=(const OutputFile &) = delete;
 
@@ -24,8 +25,8 @@ private:
     [[noreturn]] void fail(int error) const;
 
     std::string m_path; // as a message names it
+    Descriptor m_owned; // none for standard output
     int m_fd = -1;
-    bool m_owned = false;
 };
 
 } // namespace platform

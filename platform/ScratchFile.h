@@ -1,16 +1,17 @@
 #pragma once
 
+#include "platform/Descriptor.h"
+
 #include <functional>
 #include <string_view>
 
 namespace platform {
 
-// A temporary file without a name, in $TMPDIR or /tmp, gone once closed however the program
+// A temporary file without a name, in $TMPDIR or else /tmp, gone once closed however the program
 // ends: room on disk for what would not fit in memory. Failures throw std::runtime_error.
 class ScratchFile {
 public:
     ScratchFile() = default;
-    ~ScratchFile();
     ScratchFile(const ScratchFile &) = delete;
     ScratchFile &operator=(const ScratchFile &) = delete;
 
@@ -20,7 +21,7 @@ public:
     void drain(const std::function<void(std::string_view)> &to);
 
 private:
-    int m_fd = -1;
+    Descriptor m_file;
     long long m_size = 0;
 };
 

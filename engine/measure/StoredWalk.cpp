@@ -23,6 +23,26 @@ const StoredTree &treeOf(const MeasureRequest &request)
     return *request.stored();
 }
 
+// The status a walk would have read of a stored file.
+platform::FileStat storedStat(const StoredTree &tree, StoredTree::Item file)
+{
+    const StoredTree::Record &record = tree[file];
+    platform::FileStat stat;
+    stat.size = record.apparent;
+    stat.blocks = record.disk / 512 + (record.disk % 512 != 0);
+    stat.links = record.links;
+    stat.id = {static_cast<dev_t>(tree.device(file)), static_cast<ino_t>(record.inode)};
+    return stat;
+}
+
+// The identity of a stored folder, in place of the one the live folder had.
+platform::FolderId storedId(const StoredTree &tree, StoredTree::Item folder)
+{
+    // Exports leave a folder's inode out; its place in the scan is as unique.
+    const std::uint64_t inode = tree[folder].inode ? tree[folder].inode : folder + 1;
+    return {static_cast<dev_t>(tree.device(folder)), static_cast<ino_t>(inode)};
+}
+
 // A matching file of folder (at path, ending in "/") as a walk of the disk counts it: its bytes
 // under the policy, told to matchingFile; a file the scan could not read is recorded instead.
 std::int64_t matchingFileBytes(const MeasureRequest &request, StoredTree::Item file, StoredTree::Item folder,
@@ -43,24 +63,6 @@ std::int64_t matchingFileBytes(const MeasureRequest &request, StoredTree::Item f
 }
 
 } // namespace
-
-platform::FileStat storedStat(const StoredTree &tree, StoredTree::Item file)
-{
-    const StoredTree::Record &record = tree[file];
-    platform::FileStat stat;
-    stat.size = record.apparent;
-    stat.blocks = record.disk / 512 + (record.disk % 512 != 0);
-    stat.links = record.links;
-    stat.id = {static_cast<dev_t>(tree.device(file)), static_cast<ino_t>(record.inode)};
-    return stat;
-}
-
-platform::FolderId storedId(const StoredTree &tree, StoredTree::Item folder)
-{
-    // Exports leave a folder's inode out; its place in the scan is as unique.
-    const std::uint64_t inode = tree[folder].inode ? tree[folder].inode : folder + 1;
-    return {static_cast<dev_t>(tree.device(folder)), static_cast<ino_t>(inode)};
-}
 
 std::vector<std::string> storedSubfolders(const MeasureRequest &request, ListedIds *ids)
 {
@@ -93,8 +95,7 @@ std::int64_t storedLooseFiles(const MeasureRequest &request, std::int64_t &fileC
         unreadable.add(request.folder(), StoredReadError);
     for (StoredTree::Item item = tree[folder].firstChild; item != StoredTree::None; item = tree[item].next) {
         observer.pump();
-        const StoredTree::Record &record = tree[item];
-        if (record.folder || record.excluded != StoredTree::Excluded::No)
+        if (tree[item].folder)
             continue;
         ++files;
         if (!request.prepared().matches(tree.name(item)))
@@ -181,9 +182,6 @@ FolderMeasure StoredWalk::walk(StoredTree::Item top, const std::string &key, boo
 
 void StoredWalk::countFile(Frame &frame, StoredTree::Item file)
 {
-    const StoredTree::Record &record = m_tree[file];
-    if (record.excluded != StoredTree::Excluded::No)
-        return;
     m_counters.files.fetch_add(1, std::memory_order_relaxed);
     const char *name = m_tree.name(file);
     if (!m_request.prepared().matches(name))

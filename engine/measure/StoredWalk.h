@@ -58,8 +58,3 @@ private:
     std::vector<Frame> m_frames;
     std::string m_path; // of the last frame, ending in "/"
 };
-
-// The status a walk would have read of a stored file.
-platform::FileStat storedStat(const StoredTree &tree, StoredTree::Item file);
-// The identity of a stored folder, in place of the one the live folder had.
-platform::FolderId storedId(const StoredTree &tree, StoredTree::Item folder);

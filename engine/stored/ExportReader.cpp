@@ -25,8 +25,8 @@ struct Number {
 // One pass over the text, by blocks, with the place of every byte known for the messages.
 class Parser {
 public:
-    Parser(std::FILE *file, std::string shownName, const std::function<void()> &pump)
-        : m_file(file), m_shown(std::move(shownName)), m_pump(pump), m_block(new char[BlockBytes])
+    Parser(std::FILE *file, std::string shownName)
+        : m_file(file), m_shown(std::move(shownName)), m_block(new char[BlockBytes])
     {
     }
 
@@ -79,7 +79,6 @@ private:
 
     std::FILE *m_file;
     std::string m_shown;
-    const std::function<void()> &m_pump;
     std::unique_ptr<char[]> m_block;
     std::size_t m_filled = 0;
     std::size_t m_at = 0;
@@ -103,8 +102,6 @@ bool Parser::refill()
 {
     if (m_ended)
         return false;
-    if (m_pump)
-        m_pump();
     m_consumed += m_filled;
     m_at = 0;
     m_filled = std::fread(m_block.get(), 1, BlockBytes, m_file);
@@ -564,7 +561,7 @@ std::shared_ptr<const StoredTree> Parser::parse()
     if (major != 1)
         fail(majorAt, "major version " + std::to_string(major) + " of the format; this program reads version 1");
     expect(',', "','");
-    m_builder.about().minor = readVersion("minor");
+    readVersion("minor"); // any minor version reads the same
     expect(',', "','");
     readAbout();
     expect(',', "','");
@@ -577,7 +574,7 @@ std::shared_ptr<const StoredTree> Parser::parse()
 
 } // namespace
 
-std::shared_ptr<const StoredTree> readExport(const std::string &path, const std::function<void()> &pump)
+std::shared_ptr<const StoredTree> readExport(const std::string &path)
 {
     const bool standardInput = path == "-";
     const std::string shown = standardInput ? std::string("standard input") : path;
@@ -594,7 +591,7 @@ std::shared_ptr<const StoredTree> readExport(const std::string &path, const std:
         }
     } closer{file, !standardInput};
     try {
-        return Parser(file, shown, pump).parse();
+        return Parser(file, shown).parse();
     } catch (const std::length_error &tooMany) {
         throw ImportError(shown + ": " + tooMany.what());
     }

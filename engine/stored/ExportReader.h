@@ -2,7 +2,6 @@
 
 #include "engine/stored/StoredTree.h"
 
-#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -20,7 +19,7 @@ constexpr std::size_t MaxExportDepth = 10000;
 
 // Reads an export in the peers' JSON interchange format (major version 1; any minor version)
 // from path, or from standard input for "-", streaming: what is held is the tree, never the
-// text. pump, when given, is called between blocks read. Throws ImportError for anything that is
-// not such an export, and for what this program refuses in one: names with a NUL byte, a "/" or
-// "."/"..", a scanned folder that is not an absolute path, sizes below 0 or beyond 2^63 - 1.
-std::shared_ptr<const StoredTree> readExport(const std::string &path, const std::function<void()> &pump = {});
+// text. Throws ImportError for anything that is not such an export, and for what this program
+// refuses in one: names with a NUL byte, a "/" or "."/"..", a scanned folder that is not an
+// absolute path, sizes below 0 or beyond 2^63 - 1.
+std::shared_ptr<const StoredTree> readExport(const std::string &path);

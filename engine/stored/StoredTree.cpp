@@ -43,9 +43,3 @@ const char *StoredTree::leftOutAs(Item item) const
     }
 }
 
-std::size_t StoredTree::bytesHeld() const
-{
-    return m_items.capacity() * sizeof(Record) + m_names.capacity() + m_devices.capacity() * sizeof(std::uint64_t)
-           + m_subfolders.size() * (sizeof(ChildKey) + sizeof(Item) + 2 * sizeof(void *))
-           + m_subfolders.bucket_count() * sizeof(void *);
-}

@@ -30,7 +30,7 @@ public:
         std::uint16_t device = 0; // its device's place in devices()
         bool folder = false;
         bool readError = false;
-        Excluded excluded = Excluded::No;
+        Excluded excluded = Excluded::No; // only ever a folder's: an item left out is taken for one
     };
 
     // What the export said of the scan.
@@ -38,7 +38,6 @@ public:
         std::string program; // "ncdu", "gdu", ... as the file names it; empty when it does not
         std::string version;
         std::int64_t timestamp = 0; // seconds since the epoch; 0 when unknown
-        int minor = 0;
     };
 
     // The folder that was scanned, as the export names it ("/srv/data"), and its item.
@@ -62,8 +61,6 @@ public:
     // Why the program that scanned it left an item out, in the words the measuring options use
     // ("skipped", "other file system"); null when it did not, or for no reason those words cover.
     const char *leftOutAs(Item item) const;
-    // The bytes it holds, for a benchmark.
-    std::size_t bytesHeld() const;
 
 private:
     friend class StoredTreeBuilder;

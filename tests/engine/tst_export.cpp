@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -334,17 +335,20 @@ private slots:
     }
 
     // Each thread writes the folders it walks whole, the large ones through a scratch file: the
-    // export is the same tree as one thread writes.
+    // export is the same tree as one thread writes, even when $TMPDIR cannot hold that file.
     void sameTreeOnAnyThreads_data()
     {
         QTest::addColumn<int>("threads");
-        QTest::newRow("two threads") << 2;
-        QTest::newRow("eight threads") << 8;
+        QTest::addColumn<bool>("tmpdirMissing");
+        QTest::newRow("two threads") << 2 << false;
+        QTest::newRow("eight threads") << 8 << false;
+        QTest::newRow("two threads, $TMPDIR missing") << 2 << true;
     }
 
     void sameTreeOnAnyThreads()
     {
         QFETCH(int, threads);
+        QFETCH(bool, tmpdirMissing);
         Fixture t;
         const std::string longName(120, 'n');
         for (int top = 0; top < 6; ++top) {
@@ -355,6 +359,11 @@ private slots:
         }
         QVERIFY(writeData(t.path("loose"), 9));
         const std::string one = exported(t.root, {}, 1);
+        const QByteArray tmpdir = qgetenv("TMPDIR");
+        const bool hadTmpdir = qEnvironmentVariableIsSet("TMPDIR");
+        const auto restore = qScopeGuard([&] { hadTmpdir ? qputenv("TMPDIR", tmpdir) : qunsetenv("TMPDIR"); });
+        if (tmpdirMissing)
+            qputenv("TMPDIR", QByteArray::fromStdString(t.path("missing")));
         const std::string many = exported(t.root, {}, threads);
         QCOMPARE(many.size(), one.size());
         QCOMPARE(canonical(rootOf(many)), canonical(rootOf(one)));

@@ -172,9 +172,9 @@ void TestImport::missingFile()
 {
     QTemporaryDir dir;
     const std::string path = QFile::encodeName(dir.path()).toStdString() + "/none.json";
-    QVERIFY_THROWS_EXCEPTION(ImportError, readExport(path));
     try {
         readExport(path);
+        QFAIL("read a file that is not there");
     } catch (const ImportError &error) {
         QCOMPARE(QString::fromUtf8(error.what()), QString::fromStdString(path) + ": No such file or directory");
     }
