@@ -8,9 +8,6 @@
 #include <fcntl.h>
 #include <memory>
 #include <stdexcept>
-#include <string>
-#include <string_view>
-#include <vector>
 #include <unistd.h>
 
 namespace platform {
@@ -38,39 +35,74 @@ int openUnnamed(const std::string &folder)
     return named;
 }
 
-// $TMPDIR, then /tmp: an unusable $TMPDIR should not stop an export whose output is fine.
-int openScratch()
+// $TMPDIR, then /tmp: an unusable or full $TMPDIR should not stop an export whose output is fine.
+std::vector<std::string> scratchFolders()
 {
     std::vector<std::string> folders;
     const char *chosen = std::getenv("TMPDIR");
     if (chosen && *chosen && std::string_view(chosen) != "/tmp")
         folders.emplace_back(chosen);
     folders.emplace_back("/tmp");
-    std::string failures;
-    for (const std::string &folder : folders) {
-        const int fd = openUnnamed(folder);
-        if (fd >= 0)
-            return fd;
-        failures += (failures.empty() ? "" : "; ") + folder + ": " + std::strerror(errno);
-    }
-    throw std::runtime_error("cannot make a temporary file in " + failures);
+    return folders;
+}
+
+bool isFull(int error)
+{
+    return error == ENOSPC || error == EDQUOT;
 }
 
 } // namespace
 
 void ScratchFile::write(std::string_view bytes)
 {
-    if (!m_file.isOpen())
-        m_file = Descriptor(openScratch());
-    if (const int error = writeAll(m_file.get(), bytes, m_size))
-        fail("write", error);
+    if (m_folders.empty())
+        m_folders = scratchFolders();
+    for (;;) {
+        if (m_file.isOpen()) {
+            const int error = writeAll(m_file.get(), bytes, m_size);
+            if (error == 0)
+                break;
+            if (!isFull(error))
+                fail("write", error);
+            failedIn(m_folders[m_next - 1], error);
+        }
+        moveOn();
+    }
     m_size += static_cast<long long>(bytes.size());
 }
 
-void ScratchFile::drain(const std::function<void(std::string_view)> &to)
+// To the next folder that takes a file and what this one holds, or a failure naming every folder
+// tried.
+void ScratchFile::moveOn()
 {
-    if (m_size == 0)
-        return;
+    while (m_next < m_folders.size()) {
+        const std::string &folder = m_folders[m_next++];
+        Descriptor next(openUnnamed(folder));
+        int error = next.isOpen() ? 0 : errno;
+        long long at = 0;
+        if (error == 0 && m_file.isOpen()) {
+            readPieces([&](std::string_view piece) {
+                if (error == 0)
+                    error = writeAll(next.get(), piece, at);
+                at += static_cast<long long>(piece.size());
+            });
+        }
+        if (error == 0) {
+            m_file = std::move(next);
+            return;
+        }
+        failedIn(folder, error);
+    }
+    throw std::runtime_error("cannot write a temporary file in " + m_tried);
+}
+
+void ScratchFile::failedIn(const std::string &folder, int error)
+{
+    m_tried.append(m_tried.empty() ? "" : "; ").append(folder).append(": ").append(std::strerror(error));
+}
+
+void ScratchFile::readPieces(const std::function<void(std::string_view)> &to) const
+{
     const std::unique_ptr<char[]> piece(new char[PieceSize]);
     for (long long at = 0; at < m_size;) {
         const ssize_t got = pread(m_file.get(), piece.get(), PieceSize, at);
@@ -81,6 +113,13 @@ void ScratchFile::drain(const std::function<void(std::string_view)> &to)
         to(std::string_view(piece.get(), static_cast<std::size_t>(got)));
         at += got;
     }
+}
+
+void ScratchFile::drain(const std::function<void(std::string_view)> &to)
+{
+    if (m_size == 0)
+        return;
+    readPieces(to);
     m_size = 0;
     if (ftruncate(m_file.get(), 0) != 0)
         fail("empty", errno);

@@ -1,3 +1,4 @@
+#include "FreshProcess.h"
 #include "PrivateMounts.h"
 #include "Tree.h"
 #include "engine/export/ExportWalk.h"
@@ -10,9 +11,11 @@
 #include <QTest>
 
 #include <algorithm>
+#include <cerrno>
 #include <fcntl.h>
 #include <map>
 #include <stdexcept>
+#include <sys/mman.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -466,6 +469,70 @@ private slots:
             QCOMPARE(itemOf(mnt, "inside").value("asize"), 700);
             QVERIFY(!infoOf(mnt).has("excluded"));
         }
+    }
+
+    // What waits in a scratch file moves on from a full $TMPDIR to /tmp, with what it held; when
+    // /tmp is full too, the failure names both. In a mount namespace of its own /tmp can be made
+    // full as well, and names take no room on a tmpfs, only data does: the tree fits in a full one.
+    void fullScratchFolder_data()
+    {
+        QTest::addColumn<bool>("tmpFull");
+        QTest::newRow("$TMPDIR full, /tmp with room") << false;
+        QTest::newRow("both full") << true;
+    }
+
+    void fullScratchFolder()
+    {
+        RUN_IN_FRESH_PROCESS();
+        QFETCH(bool, tmpFull);
+        Fixture t;
+        const int said = memfd_create("said", MFD_CLOEXEC);
+        QVERIFY(said >= 0);
+        const auto closeSaid = qScopeGuard([said] { close(said); });
+        const std::string base = tmpFull ? "/tmp" : t.root;
+        const std::string scratch = base + "/scratch";
+        const std::string tree = base + "/tree";
+        const std::string longName(120, 'n');
+        const int status = inPrivateMounts([&] {
+            if ((tmpFull && mount("dirweight-test", "/tmp", "tmpfs", 0, "size=16k") != 0)
+                || mkdir(scratch.c_str(), 0700) != 0
+                || (!tmpFull && mount("dirweight-test", scratch.c_str(), "tmpfs", 0, "size=16k") != 0))
+                return 3;
+            for (const std::string top : {"/top0", "/top1"}) {
+                if (mkdir(tree.c_str(), 0755) != 0 && errno != EEXIST)
+                    return 3;
+                if (mkdir((tree + top).c_str(), 0755) != 0 || mkdir((tree + top + "/deep").c_str(), 0755) != 0)
+                    return 3;
+                for (int i = 0; i < 2000; ++i) {
+                    if (!writeData(tree + top + "/deep/" + longName + std::to_string(i), 0))
+                        return 3;
+                }
+            }
+            setenv("TMPDIR", scratch.c_str(), 1);
+            std::string text;
+            try {
+                text = "whole " + exported(tree, {}, 2);
+            } catch (const std::runtime_error &e) {
+                text = std::string("failed ") + e.what();
+            }
+            return write(said, text.data(), text.size()) == static_cast<ssize_t>(text.size()) ? 0 : 4;
+        });
+        if (status < 0)
+            QSKIP("no mount namespace can be had here");
+        QCOMPARE(status, 0);
+        struct stat st;
+        QVERIFY(fstat(said, &st) == 0);
+        std::string text(static_cast<std::size_t>(st.st_size), '\0');
+        QCOMPARE(pread(said, text.data(), text.size(), 0), static_cast<ssize_t>(text.size()));
+        if (tmpFull) {
+            QCOMPARE(text, std::string("failed cannot write a temporary file in /tmp/scratch: No space left on device; "
+                                       "/tmp: No space left on device"));
+            return;
+        }
+        QVERIFY2(text.starts_with("whole "), text.c_str());
+        const Json root = rootOf(text.substr(6));
+        QCOMPARE(itemAt(root, "top0/deep").items.size(), std::size_t(2001));
+        QCOMPARE(itemAt(root, "top1/deep").items.size(), std::size_t(2001));
     }
 
     void cancelledExportHasNoEnd()
