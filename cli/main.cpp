@@ -12,6 +12,7 @@
 #include "engine/walk/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/Paths.h"
+#include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -30,9 +31,11 @@ namespace {
 
 SizeEngine *g_engine = nullptr;
 std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_signal{0}; // the last of the signals below that came
 
-extern "C" void cancelOnInterrupt(int)
+extern "C" void cancelOnSignal(int signal)
 {
+    g_signal.store(signal, std::memory_order_relaxed);
     g_interrupted.store(true, std::memory_order_relaxed);
     if (g_engine)
         g_engine->requestCancel();
@@ -41,7 +44,7 @@ extern "C" void cancelOnInterrupt(int)
 void cancelOnCtrlC()
 {
     struct sigaction action = {};
-    action.sa_handler = cancelOnInterrupt;
+    action.sa_handler = cancelOnSignal;
     sigaction(SIGINT, &action, nullptr);
 }
 
@@ -98,28 +101,41 @@ bool writeOut(const char *data, std::size_t size)
 
 int exportTo(const std::string &file, const std::string &folder, const MeasureOptions &options, int threads)
 {
-    // Known before the file is opened, which empties it: a mistyped folder keeps an export made
-    // before.
+    // Known before anything is written: a mistyped folder leaves a pipe, or a file written in
+    // place, untouched.
     if (!platform::isExistingFolder(folder.c_str())) {
         complain(folder + " is not a folder");
         return 2;
     }
+    // Caught before the output is made, so that no signal leaves its temporary file behind: an
+    // export ended from outside cancels as Ctrl+C does, and then ends by its signal.
     cancelOnCtrlC();
+    platform::handleTerminationSignals(cancelOnSignal);
     ExportResult result;
+    bool whole = false;    // whether the export is written to its end, and in its place
+    bool keepsOld = false; // whether the file there stays as it was until then
     try {
         FileOutput output(file);
+        keepsOld = output.replacesAtCommit();
         result = exportScan(folder, options, output, {"dirweight-report", DIRWEIGHT_VERSION, std::time(nullptr)},
                             g_interrupted, threads);
+        // A signal that came once the walk was over still keeps the file that was there.
+        if (result.exists && !result.cancelled && !(keepsOld && g_interrupted.load())) {
+            output.commit();
+            whole = true;
+        }
     } catch (const std::exception &e) {
         complain(e.what());
         return 1;
     }
+    if (const int signal = g_signal.load(); signal != 0 && signal != SIGINT)
+        platform::endBySignal(signal);
     if (!result.exists) {
         complain(folder + " is not a folder");
         return 2;
     }
-    if (result.cancelled) {
-        complain("cancelled: the export is incomplete");
+    if (!whole) {
+        complain(keepsOld ? "cancelled: nothing was written to '" + file + "'" : "cancelled: the export is incomplete");
         return 130;
     }
     for (const std::string &line : unreadableComplaints(result.unreadable))

@@ -27,12 +27,10 @@ extern "C" void writeSignalToPipe(int signal)
 
 } // namespace
 
-int catchTerminationSignals()
+void handleTerminationSignals(void (*handler)(int))
 {
-    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
-        throw std::runtime_error(std::string("Cannot watch for termination signals. ") + std::strerror(errno));
     struct sigaction action {};
-    action.sa_handler = writeSignalToPipe;
+    action.sa_handler = handler;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
     for (const int signal : {SIGTERM, SIGHUP}) {
@@ -42,6 +40,13 @@ int catchTerminationSignals()
             continue;
         ::sigaction(signal, &action, nullptr);
     }
+}
+
+int catchTerminationSignals()
+{
+    if (g_pipe[0] < 0 && ::pipe2(g_pipe, O_CLOEXEC | O_NONBLOCK) != 0)
+        throw std::runtime_error(std::string("Cannot watch for termination signals. ") + std::strerror(errno));
+    handleTerminationSignals(writeSignalToPipe);
     return g_pipe[0];
 }
 

@@ -2,6 +2,10 @@
 
 namespace platform {
 
+// From now on handler runs on SIGTERM and SIGHUP instead of their ending the process, and the
+// system calls they cut short go on. One that was ignored at start (nohup) stays ignored.
+void handleTerminationSignals(void (*handler)(int));
+
 // From now on SIGTERM and SIGHUP no longer end the process at once: the handler only writes the
 // signal's number to a pipe (nothing else is safe in a handler), whose read end is returned for
 // the event loop to watch. One that was ignored at start (nohup) stays ignored. Throws

@@ -23,12 +23,15 @@ private:
     std::string m_bytes;
 };
 
-// A file, or standard output for "-".
+// A file, or standard output for "-". A file replaces the one at path only once committed, and
+// one that never is leaves that as it was.
 class FileOutput final : public ExportOutput {
 public:
     explicit FileOutput(const std::string &path) : m_file(path) {}
     void write(std::string_view bytes) override { m_file.write(bytes); }
     void finish() override { m_file.close(); }
+    void commit() { m_file.commit(); }
+    bool replacesAtCommit() const { return m_file.replacesAtCommit(); }
 
 private:
     platform::OutputFile m_file;

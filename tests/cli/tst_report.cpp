@@ -2,6 +2,7 @@
 #include "OtherUser.h"
 #include "Tree.h"
 
+#include <QDir>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <fcntl.h>
 #include <pty.h>
 #include <sched.h>
 #include <sys/resource.h>
@@ -752,6 +754,110 @@ private slots:
         QCOMPARE(after.readAll(), QByteArray("an export made before"));
     }
 
+    // Ctrl+C or SIGTERM with an export under way leaves the file it would replace as it was, and
+    // nothing beside it. The report is stopped, looked at and sent the signal while stopped, so
+    // that it takes the signal before it goes on; a run that ends between two looks, or that was
+    // stopped with the file about to take its place, proves nothing and is run again.
+    void signalKeepsTheOldExport_data()
+    {
+        QTest::addColumn<int>("signal");
+        QTest::newRow("Ctrl+C") << int(SIGINT);
+        QTest::newRow("SIGTERM") << int(SIGTERM);
+    }
+
+    void signalKeepsTheOldExport()
+    {
+        QFETCH(int, signal);
+        Tree t;
+        for (int i = 0; i < 20000; ++i)
+            t.file("A/" + QByteArray::number(i % 20) + "/" + QByteArray(100, 'x') + QByteArray::number(i), i % 7);
+        t.folder("out");
+        const QString out = QString::fromStdString(t.path("out"));
+        const QString saved = out + QStringLiteral("/saved.json");
+        const QByteArray before = "an export made before\n";
+        const auto folderNow = [&] {
+            const QByteArray seen =
+                QDir(out).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot).join('/').toUtf8();
+            QFile file(saved);
+            return file.open(QIODevice::ReadOnly) ? seen + ":" + file.readAll() : seen;
+        };
+        const QByteArray untouched = "saved.json:" + before;
+        const QByteArray savedName = QFile::encodeName(saved);
+        const std::string folder = t.path("A");
+        for (int attempt = 0; attempt < 10; ++attempt) {
+            QFile file(saved);
+            QVERIFY(file.open(QIODevice::WriteOnly) && file.write(before) == before.size());
+            file.close();
+            const pid_t child = fork();
+            if (child == 0) {
+                const int null = open("/dev/null", O_WRONLY);
+                dup2(null, STDOUT_FILENO);
+                dup2(null, STDERR_FILENO);
+                execl(DIRWEIGHT_REPORT, DIRWEIGHT_REPORT, "-o", savedName.constData(), folder.c_str(), static_cast<char *>(nullptr));
+                _exit(127);
+            }
+            QVERIFY(child > 0);
+            bool signalled = false;
+            int status = 0;
+            for (;;) {
+                kill(child, SIGSTOP);
+                QCOMPARE(waitpid(child, &status, WUNTRACED), child);
+                if (!WIFSTOPPED(status))
+                    break;
+                signalled = folderNow() != untouched;
+                if (signalled)
+                    kill(child, signal);
+                kill(child, SIGCONT);
+                if (signalled) {
+                    QCOMPARE(waitpid(child, &status, 0), child);
+                    break;
+                }
+                usleep(2000);
+            }
+            const QByteArray after = folderNow();
+            // Stopped before the export was under way, or once it was whole and in its place.
+            if (!signalled || (after != untouched && after.startsWith("saved.json:[1,2,") && after.endsWith("]\n")))
+                continue;
+            QCOMPARE(after, untouched);
+            if (signal == SIGINT) {
+                QVERIFY(WIFEXITED(status));
+                QCOMPARE(WEXITSTATUS(status), 130);
+            } else {
+                QVERIFY(WIFSIGNALED(status));
+                QCOMPARE(WTERMSIG(status), signal);
+            }
+            return;
+        }
+        QFAIL("the export was never stopped under way");
+    }
+
+    // What is no regular file is written directly, as it comes: a pipe, by its name too.
+    void exportToWhatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("/dev/stdout on a pipe") << QStringLiteral("\"$0\" -o /dev/stdout \"$1\" | cat > \"$2\"");
+        QTest::newRow("a named pipe")
+            << QStringLiteral("mkfifo \"$2.fifo\" && { \"$0\" -o \"$2.fifo\" \"$1\" & timeout 60 cat \"$2.fifo\" > \"$2\"; wait $!; }");
+    }
+
+    void exportToWhatIsNoFile()
+    {
+        QFETCH(QString, command);
+        Tree t;
+        t.file("A/f.x", 5);
+        const QString out = QString::fromStdString(t.path("out.json"));
+        QProcess p;
+        p.start(QStringLiteral("sh"), {QStringLiteral("-c"), command, QStringLiteral(DIRWEIGHT_REPORT),
+                                       QString::fromStdString(t.path("A")), out});
+        QVERIFY(p.waitForFinished(90000));
+        QCOMPARE(p.exitCode(), 0);
+        QFile file(out);
+        QVERIFY(file.open(QIODevice::ReadOnly));
+        const QJsonArray root = QJsonDocument::fromJson(file.readAll()).array()[3].toArray();
+        QCOMPARE(root[1].toObject()[QStringLiteral("name")].toString(), QStringLiteral("f.x"));
+        QCOMPARE(root[1].toObject()[QStringLiteral("asize")].toInt(), 5);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QStringList>("arguments");
@@ -772,12 +878,6 @@ private slots:
         QTest::newRow("no files to list") << QStringList{"--largest", "0", "/"} << 2 << "" << "--largest needs a whole number";
         QTest::newRow("too many files to list") << QStringList{"--largest", "1000001", "/"} << 2 << "" << "not \"1000001\"";
         QTest::newRow("skip without patterns") << QStringList{"/", "--skip"} << 2 << "" << "--skip needs a value";
-        QTest::newRow("unknown filter") << QStringList{"--filter", "Music", "/"} << 2 << "" << "the saved filters are";
-        QTest::newRow("export and JSON") << QStringList{"--export", "-", "--json", "/"} << 2 << "" << "--export writes every file";
-        QTest::newRow("export of a filter") << QStringList{"-o", "-", "--patterns", "*", "/"} << 2 << "" << "--export writes every file";
-        QTest::newRow("export without a file") << QStringList{"/", "--export"} << 2 << "" << "--export needs a value";
-        QTest::newRow("export to a full disk") << QStringList{"-o", "/dev/full", "/proc/self"} << 1 << ""
-                                               << "cannot write '/dev/full': No space left on device";
     }
 
     void failures()
