@@ -1,5 +1,6 @@
 #include "cli/ReportOptions.h"
 
+#include "engine/request/MeasureOptions.h"
 #include "engine/walk/ThreadCount.h"
 
 #include <charconv>
@@ -19,6 +20,15 @@ int parseLargest(std::string_view text)
         throw std::invalid_argument("--largest needs a whole number from 1 to " + std::to_string(MostLargest)
                                     + ", not \"" + std::string(text) + "\"");
     return n;
+}
+
+// Patterns that are all empty or blank ("", " ; ") match no name, and so count or skip nothing:
+// a mistake, such as a shell variable that was never set.
+std::string patternsOf(std::string_view option, std::string patterns)
+{
+    if (normalizedSkip(patterns).empty())
+        throw std::invalid_argument(std::string(option) + " needs at least one pattern, not \"" + patterns + "\"");
+    return patterns;
 }
 
 } // namespace
@@ -81,7 +91,7 @@ ReportOptions parseReportOptions(int argc, char **argv)
         } else if (!optionsEnded && arg == "--filter") {
             options.filterName = value();
         } else if (!optionsEnded && arg == "--patterns") {
-            options.patterns = value();
+            options.patterns = patternsOf(arg, value());
         } else if (!optionsEnded && arg == "--jobs") {
             options.jobs = ParseThreadCount(value());
         } else if (!optionsEnded && arg == "--largest") {
@@ -93,7 +103,7 @@ ReportOptions parseReportOptions(int argc, char **argv)
         } else if (!optionsEnded && (arg == "--export" || arg == "-o")) {
             options.exportTo = value();
         } else if (!optionsEnded && arg == "--skip") {
-            options.measure.skip = value();
+            options.measure.skip = patternsOf(arg, value());
         } else if (!optionsEnded && arg == "--disk-usage") {
             options.measure.diskUsage = true;
         } else if (!optionsEnded && arg == "--links-once") {

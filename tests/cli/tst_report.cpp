@@ -878,6 +878,17 @@ private slots:
         QTest::newRow("no files to list") << QStringList{"--largest", "0", "/"} << 2 << "" << "--largest needs a whole number";
         QTest::newRow("too many files to list") << QStringList{"--largest", "1000001", "/"} << 2 << "" << "not \"1000001\"";
         QTest::newRow("skip without patterns") << QStringList{"/", "--skip"} << 2 << "" << "--skip needs a value";
+        QTest::newRow("empty patterns") << QStringList{"--patterns", "", "/proc/self"} << 2 << "" << "--patterns needs at least one pattern";
+        QTest::newRow("blank patterns") << QStringList{"--patterns", " ; ", "/proc/self"} << 2 << "" << "not \" ; \"";
+        QTest::newRow("empty skip") << QStringList{"--skip", "", "/proc/self"} << 2 << "" << "--skip needs at least one pattern";
+        QTest::newRow("empty skip for an export") << QStringList{"-o", "-", "--skip", ";", "/proc/self"} << 2 << ""
+                                                  << "--skip needs at least one pattern";
+        QTest::newRow("unknown filter") << QStringList{"--filter", "Music", "/"} << 2 << "" << "the saved filters are";
+        QTest::newRow("export and JSON") << QStringList{"--export", "-", "--json", "/"} << 2 << "" << "--export writes every file";
+        QTest::newRow("export of a filter") << QStringList{"-o", "-", "--patterns", "*", "/"} << 2 << "" << "--export writes every file";
+        QTest::newRow("export without a file") << QStringList{"/", "--export"} << 2 << "" << "--export needs a value";
+        QTest::newRow("export to a full disk") << QStringList{"-o", "/dev/full", "/proc/self"} << 1 << ""
+                                               << "cannot write '/dev/full': No space left on device";
     }
 
     void failures()
