@@ -68,8 +68,11 @@ OutputFile::OutputFile(const std::string &path) : m_path(path == "-" ? "standard
                 if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
                     [[maybe_unused]] const int given = ::fchown(m_fd, old.st_uid, old.st_gid);
                 }
-                if (::fchmod(m_fd, old.st_mode & 07777) != 0)
-                    fail(errno);
+                if (::fchmod(m_fd, old.st_mode & 07777) != 0) {
+                    const int error = errno;
+                    ::unlink(m_temporary.c_str()); // no destructor runs for a constructor that throws
+                    fail(error);
+                }
             }
             return;
         }
