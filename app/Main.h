@@ -15,6 +15,7 @@
 #include <exception>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -87,6 +88,12 @@ public:
     void actMoveToTrashExecute(const TrashItem &item);
     // Measures folder, so that the question can say what goes, and moves it to the trash.
     void actMoveFolderToTrashExecute(const std::string &folder);
+    // Shift+Delete: Delete Permanently for the folder selected in the tree or the focused bar.
+    void deleteKeysPressed();
+    // Deletes the measured item for good once asked, and measures the folder on show again.
+    void actDeleteExecute(const TrashItem &item);
+    // Measures folder, so that the question can say what goes, and deletes it for good.
+    void actDeleteFolderExecute(const std::string &folder);
     // Asks for an export file and opens it (MainImport.cpp).
     void actOpenScanExecute();
     // Reads the export in file and shows its scanned folder from it, its folders in the scan's
@@ -204,7 +211,15 @@ private:
     MeasureRequest requestFor(const std::string &folder);
     // What a press on a bar with this string data does.
     void openBarData(const std::string &data);
-    // Something beneath the folder on show went to the trash: the totals that held it are
+    // folder measured for the question of action, taken as it was offered; none when the walk was
+    // cancelled, or refused (and said so) when it measured another folder than the one offered.
+    std::optional<TrashItem> measuredFolderItem(const std::string &folder, ItemAction action);
+    // What a subfolder's bar offers to the trash or to delete: its folder as measured.
+    TrashItem barItem(const TBar &bar);
+    // Whether item is gone or another now: a move or delete that was refused may still leave the
+    // graph showing what is no longer there.
+    bool changedSinceMeasured(const TrashItem &item);
+    // Something beneath the folder on show went to the trash or was deleted: the totals that held it are
     // forgotten and the folder is measured again.
     void itemTrashed(const std::string &path);
     // Runs a command; a failure it lets escape goes to the error dialog instead of to Qt.

@@ -10,6 +10,7 @@
 #include "platform/LastFunctionName.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QFile>
 #include <QMenu>
 #include <QScopeGuard>
@@ -45,14 +46,12 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
     const std::string data = bar ? bar->StringData.toStdString() : std::string();
     const std::optional<std::string> looseFolder = looseFilesFolder(data);
     if (bar && !looseFolder) {
-        const auto ids = m_barIds.find(data);
-        const TrashItem item{data, true, static_cast<std::int64_t>(bar->Value),
-                             FActiveFilter == 0 ? QString() : GetActiveFilterName(),
-                             ids == m_barIds.end() ? platform::ItemIds() : ids->second};
+        const TrashItem item = barItem(*bar);
         addContextItem(QStringLiteral("Open"), [this, data] { openBarData(data); });
         offWhileScanShown(addContextItem(QStringLiteral("Open in File Manager"), [data] { openPath(data); }));
         addContextItem(QStringLiteral("Copy Path"), [data] { copyPath(data); });
         offWhileScanShown(addContextItem(QStringLiteral("Move to Trash..."), [this, item] { actMoveToTrashExecute(item); }));
+        offWhileScanShown(withDeleteKeys(addContextItem(QStringLiteral("Delete Permanently..."), [this, item] { actDeleteExecute(item); })));
     } else {
         const std::string folder = bar ? *looseFolder : m_shownFolder;
         if (!bar)
@@ -62,6 +61,33 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
         addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
     }
     pmnuContext->popup(globalPos);
+}
+
+TrashItem TfrmDirweight::barItem(const TBar &bar)
+{
+    const std::string data = bar.StringData.toStdString();
+    const auto ids = m_barIds.find(data);
+    return {data, true, static_cast<std::int64_t>(bar.Value), FActiveFilter == 0 ? QString() : GetActiveFilterName(),
+            ids == m_barIds.end() ? platform::ItemIds() : ids->second};
+}
+
+void TfrmDirweight::deleteKeysPressed()
+{
+    LastFunctionName = "deleteKeysPressed";
+    QWidget *focus = QApplication::focusWidget();
+    if (!focus || measuring())
+        return;
+    if (focus == ShellTreeView1) {
+        const std::string folder = ShellTreeView1->selectedPath();
+        if (!folder.empty())
+            actDeleteFolderExecute(folder);
+        return;
+    }
+    // A subfolder's bar of a folder on disk; the files bar is no one item.
+    const TBar *bar = BarGraph1->focusedBar();
+    if ((focus == BarGraph1 || BarGraph1->isAncestorOf(focus)) && bar && !m_scanShown
+        && !looseFilesFolder(bar->StringData.toStdString()))
+        actDeleteExecute(barItem(*bar));
 }
 
 void TfrmDirweight::ShellTreeView1ContextMenu(const QPoint &globalPos)
@@ -94,12 +120,14 @@ void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<voi
     QAction *open = addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
     QAction *trash = addContextItem(QStringLiteral("Move to Trash..."), [this, folder] { actMoveFolderToTrashExecute(folder); });
+    QAction *remove = withDeleteKeys(addContextItem(QStringLiteral("Delete Permanently..."), [this, folder] { actDeleteFolderExecute(folder); }));
     if (diskTree) {
         pmnuContext->addSeparator();
         addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
     } else {
         offWhileScanShown(open);
         offWhileScanShown(trash);
+        offWhileScanShown(remove);
     }
     pmnuContext->popup(globalPos);
 }
@@ -110,9 +138,14 @@ void TfrmDirweight::actShowFilesExecute(const std::string &folder)
     const MeasureRequest request = requestFor(folder);
     ScanProgress quiet;
     LargestFilesResult found = findLargestFiles(m_engine, request, SIZE_MAX, quiet, Depth::DirectlyIn);
-    QStringList heading = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
-                           QStringLiteral("%1 files lie directly in this folder").arg(found.files.size())};
-    addUnreadableLine(heading, found.unreadable);
+    const QStringList above = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request)};
+    const Unreadable unreadable = found.unreadable;
+    const ListHeading heading = [above, unreadable](std::size_t files, std::int64_t) {
+        QStringList lines = above;
+        lines << QStringLiteral("%1 files lie directly in this folder").arg(files);
+        addUnreadableLine(lines, unreadable);
+        return lines;
+    };
     // The shares are of the folder's total where it is known, of the files listed elsewhere.
     const std::int64_t total = folder == m_shownFolder ? m_shownTotal : found.total;
     auto *list = new TfrmFileList(QStringLiteral("Files"), heading, request.folder(), std::move(found.files), total,
@@ -137,11 +170,16 @@ void TfrmDirweight::actLargestFilesExecute(const std::string &folder)
     });
     if (!walked || found.cancelled)
         return;
-    QStringList heading = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
-                           QStringLiteral("The %1 largest of the files beneath this folder (%2)")
-                               .arg(found.files.size())
-                               .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
-    addUnreadableLine(heading, found.unreadable);
+    const QStringList above = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request)};
+    const Unreadable unreadable = found.unreadable;
+    const ListHeading heading = [above, unreadable](std::size_t files, std::int64_t total) {
+        QStringList lines = above;
+        lines << QStringLiteral("The %1 largest of the files beneath this folder (%2)")
+                     .arg(files)
+                     .arg(ChooseBestSizeScale(static_cast<long double>(total)));
+        addUnreadableLine(lines, unreadable);
+        return lines;
+    };
     auto *list = new TfrmFileList(QStringLiteral("Largest Files"), heading, request.folder(), std::move(found.files),
                                   found.total, bytesColumnTitle(request.options()), this);
     list->offDisk = m_scanShown;
@@ -152,27 +190,60 @@ void TfrmDirweight::actLargestFilesExecute(const std::string &folder)
 void TfrmDirweight::actMoveToTrashExecute(const TrashItem &item)
 {
     LastFunctionName = "actMoveToTrashExecute";
-    if (confirmAndMoveToTrash(this, item))
+    if (confirmAndMoveToTrash(this, item) || changedSinceMeasured(item))
         itemTrashed(item.path);
 }
 
 void TfrmDirweight::actMoveFolderToTrashExecute(const std::string &folder)
 {
     LastFunctionName = "actMoveFolderToTrashExecute";
+    if (const std::optional<TrashItem> item = measuredFolderItem(folder, ItemAction::Trash))
+        actMoveToTrashExecute(*item);
+}
+
+void TfrmDirweight::actDeleteExecute(const TrashItem &item)
+{
+    LastFunctionName = "actDeleteExecute";
+    if (confirmAndDelete(this, item) || changedSinceMeasured(item))
+        itemTrashed(item.path);
+}
+
+void TfrmDirweight::actDeleteFolderExecute(const std::string &folder)
+{
+    LastFunctionName = "actDeleteFolderExecute";
+    if (const std::optional<TrashItem> item = measuredFolderItem(folder, ItemAction::Delete))
+        actDeleteExecute(*item);
+}
+
+std::optional<TrashItem> TfrmDirweight::measuredFolderItem(const std::string &folder, ItemAction action)
+{
     // The question says how much goes; a folder of the tree may not have been measured yet. What
-    // is measured is what may move: its identity is taken first.
+    // is measured is what may go: its identity is taken first, and the walk must have found that
+    // very folder at the path, not one that a link swapped into the path led it to meanwhile.
     const platform::ItemIds ids = idsNow(folder);
     FolderMeasure measured;
+    platform::FolderId opened;
     const QStringList title = BarGraph1->Title;
     const bool walked = whileMeasuring([&](ScanStatus &status) {
         const auto keepTitle = qScopeGuard([&] { BarGraph1->Title = title; BarGraph1->update(); });
         const SizeEngine::ScanTurn turn(m_engine);
         status.measuringBegins(QFile::decodeName(QByteArray::fromStdString(folder)), 1);
-        measured = m_engine.measureFolder(folder, true, GetActiveFilterString(), status);
+        measured = m_engine.measureFolderAsOpened(folder, GetActiveFilterString(), opened, status);
     });
     if (!walked || m_engine.cancelRequested())
-        return;
-    actMoveToTrashExecute({folder, true, measured.bytes, FActiveFilter == 0 ? QString() : GetActiveFilterName(), ids});
+        return std::nullopt;
+    if (ids.item == platform::FolderId() || !(opened == ids.item)) {
+        tellRefused(this, action, folder, QStringLiteral("it changed since it was measured"));
+        return std::nullopt;
+    }
+    return TrashItem{folder, true, measured.bytes, FActiveFilter == 0 ? QString() : GetActiveFilterName(), ids};
+}
+
+bool TfrmDirweight::changedSinceMeasured(const TrashItem &item)
+{
+    // What the graph shows of an item that went or changed meanwhile is no longer the disk's.
+    const platform::ItemIds now = idsNow(item.path);
+    return !(now.folder == item.ids.folder && now.item == item.ids.item);
 }
 
 void TfrmDirweight::itemTrashed(const std::string &path)

@@ -162,6 +162,7 @@ void TfrmDirweight::ScanTreeContextMenu(const QPoint &globalPos)
     offDisk(addContextItem(QStringLiteral("Open in File Manager"), [] {}));
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
     offDisk(addContextItem(QStringLiteral("Move to Trash..."), [] {}));
+    offDisk(withDeleteKeys(addContextItem(QStringLiteral("Delete Permanently..."), [] {})));
     pmnuContext->addSeparator();
     addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
     pmnuContext->popup(globalPos);

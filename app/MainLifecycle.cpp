@@ -149,6 +149,7 @@ void TfrmDirweight::connectHandlers()
             whenIdle(&TfrmDirweight::tbtnRefreshClick));
     connect(new QShortcut(QKeySequence(Qt::Key_Backspace), this), &QShortcut::activated, this,
             whenIdle(&TfrmDirweight::tbtnBackClick));
+    connect(new QShortcut(deleteKeys(), this), &QShortcut::activated, this, whenIdle(&TfrmDirweight::deleteKeysPressed));
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, [this] {
         if (panStatus->isVisible())
             run([this] { sbtnCancelClick(); });

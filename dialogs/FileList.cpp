@@ -12,18 +12,18 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-TfrmFileList::TfrmFileList(const QString &caption, const QStringList &heading, const std::string &folder,
+TfrmFileList::TfrmFileList(const QString &caption, ListHeading heading, const std::string &folder,
                            std::vector<FileRow> rows, std::int64_t folderTotal, const QString &bytesTitle,
                            QWidget *parent)
-    : QDialog(parent), m_folder(folder.ends_with('/') ? folder : folder + '/')
+    : QDialog(parent), m_heading(std::move(heading)), m_folder(folder.ends_with('/') ? folder : folder + '/')
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setWindowTitle(caption);
     resize(720, 480);
 
-    lblHeading = new QLabel(heading.join(QLatin1Char('\n')), this);
-    lblHeading->setTextFormat(Qt::PlainText);
     m_model = new FileListModel(std::move(rows), folderTotal, bytesTitle, this);
+    lblHeading = new QLabel(m_heading(m_model->rowCount(), folderTotal).join(QLatin1Char('\n')), this);
+    lblHeading->setTextFormat(Qt::PlainText);
     grdFiles = new QTableView(this);
     grdFiles->setModel(m_model);
     grdFiles->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -65,6 +65,12 @@ TfrmFileList::TfrmFileList(const QString &caption, const QStringList &heading, c
         if (row.isValid())
             grdFilesContextPopup(row.row(), grdFiles->viewport()->mapToGlobal(grdFiles->visualRect(row).center()));
     });
+    auto *remove = new QShortcut(deleteKeys(), grdFiles, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] {
+        const QModelIndex row = grdFiles->currentIndex();
+        if (row.isValid() && !offDisk)
+            deleteRow(row.row());
+    });
 }
 
 std::string TfrmFileList::pathOf(int row) const
@@ -81,7 +87,9 @@ void TfrmFileList::grdFilesContextPopup(int row, const QPoint &globalPos)
                                          [path] { openContainingFolder(path); });
     pmnuRow->addAction(QStringLiteral("Copy Path"), this, [path] { copyPath(path); });
     QAction *trash = pmnuRow->addAction(QStringLiteral("Move to Trash..."), this, [this, row] { trashRow(row); });
-    for (QAction *action : {open, reveal, trash}) {
+    QAction *remove = withDeleteKeys(
+        pmnuRow->addAction(QStringLiteral("Delete Permanently..."), this, [this, row] { deleteRow(row); }));
+    for (QAction *action : {open, reveal, trash, remove}) {
         action->setEnabled(!offDisk);
         if (offDisk)
             action->setToolTip(QStringLiteral("This scan was read from a file: its files are not on this computer's disk"));
@@ -92,11 +100,23 @@ void TfrmFileList::grdFilesContextPopup(int row, const QPoint &globalPos)
 
 void TfrmFileList::trashRow(int row)
 {
+    actOnRow(row, true);
+}
+
+void TfrmFileList::deleteRow(int row)
+{
+    actOnRow(row, false);
+}
+
+void TfrmFileList::actOnRow(int row, bool trash)
+{
     const std::string path = pathOf(row);
     const FileRow &file = m_model->row(row);
-    if (!confirmAndMoveToTrash(this, {path, false, file.bytes, QString(), file.ids}))
+    const TrashItem item{path, false, file.bytes, QString(), file.ids};
+    if (!(trash ? confirmAndMoveToTrash(this, item) : confirmAndDelete(this, item)))
         return;
     m_model->removeFileRow(row);
+    lblHeading->setText(m_heading(m_model->rowCount(), m_model->folderTotal()).join(QLatin1Char('\n')));
     if (!onTrashed)
         return;
     // The list's owner measures again now, pumping events: no second action may start meanwhile.

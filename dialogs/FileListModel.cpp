@@ -98,6 +98,9 @@ void FileListModel::sort(int column, Qt::SortOrder order)
 void FileListModel::removeFileRow(int index)
 {
     beginRemoveRows({}, index, index);
+    m_folderTotal = std::max<std::int64_t>(0, m_folderTotal - m_rows[static_cast<std::size_t>(index)].bytes);
     m_rows.erase(m_rows.begin() + index);
     endRemoveRows();
+    if (!m_rows.empty())
+        emit dataChanged(this->index(0, Share), this->index(rowCount() - 1, Share));
 }

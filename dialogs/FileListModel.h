@@ -27,7 +27,9 @@ public:
     void sort(int column, Qt::SortOrder order) override;
 
     const FileRow &row(int index) const { return m_rows[static_cast<std::size_t>(index)]; }
+    // The row's file is gone: the folder's total loses its bytes, and the shares follow.
     void removeFileRow(int index);
+    std::int64_t folderTotal() const { return m_folderTotal; }
 
 private:
     std::vector<FileRow> m_rows;

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+class QAction;
+class QKeySequence;
 class QWidget;
 
 // What the user can do with a file or folder that a list or a bar shows. Paths are the bytes
@@ -25,21 +27,35 @@ void openPath(const std::string &path);
 // Opens the folder that holds path in the file manager.
 void openContainingFolder(const std::string &path);
 
-// Something the user measured and may move to the trash.
+// Something the user measured and may move to the trash or delete.
 struct TrashItem {
     std::string path;
     bool isFolder = false;
     std::int64_t measuredBytes = 0;
     // The filter a folder was measured with; empty when it counted all files.
     QString filterName;
-    // Which item was measured and in which folder: nothing else is moved.
+    // Which item was measured and in which folder: nothing else is moved or deleted.
     platform::ItemIds ids;
 };
+
+enum class ItemAction { Trash, Delete };
 
 // Asks whether to move item to the trash (Cancel is the default) and does so. Returns true only
 // when the item is in the trash; a refusal is shown with its reason, and then nothing has been
 // moved or deleted.
 bool confirmAndMoveToTrash(QWidget *parent, const TrashItem &item);
+
+// Asks whether to delete item for good, saying that it cannot be undone (Cancel is the default),
+// and deletes it. Returns whether anything was removed; a refusal, or a removal stopped part way,
+// is shown with its reason and what was removed and what was not.
+bool confirmAndDelete(QWidget *parent, const TrashItem &item);
+
+// The keys of Delete Permanently, Shift+Delete, shown beside the item in its menu.
+QKeySequence deleteKeys();
+QAction *withDeleteKeys(QAction *action);
+
+// Says that the item at path was left as it was, and why.
+void tellRefused(QWidget *parent, ItemAction action, const std::string &path, const QString &reason);
 
 // Moves item to the trash unasked: the reason it was refused, or nothing once it is there.
 QString moveMeasuredToTrash(const TrashItem &item);

@@ -7,6 +7,8 @@
 #include <cerrno>
 #include <cstdio>
 #include <ctime>
+#include <tuple>
+#include <utility>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -18,50 +20,6 @@ namespace {
 // Room in a name for ".trashinfo" and a number that makes it free.
 constexpr std::size_t LongestTrashName = 255 - 10 - 6;
 constexpr int TriesForFreeName = 100000;
-
-struct SplitPath {
-    std::string folder;
-    std::string name;
-};
-
-SplitPath split(std::string path)
-{
-    while (path.size() > 1 && path.back() == '/')
-        path.pop_back();
-    const std::size_t slash = path.find_last_of('/');
-    SplitPath parts{slash == 0 ? "/" : path.substr(0, slash), path.substr(slash + 1)};
-    if (slash == std::string::npos || parts.name.empty() || parts.name == "." || parts.name == "..")
-        throw TrashRefusal("\u201C" + path + "\u201D does not name an item in a folder");
-    return parts;
-}
-
-OpenedFolder openParent(const std::string &folder)
-{
-    OpenedFolder opened = openFolderNoFollow(folder);
-    switch (opened.error) {
-    case 0:
-        return opened;
-    case ELOOP:
-        throw TrashRefusal("it changed since it was measured: \u201C" + opened.failedAt + "\u201D is a symbolic link");
-    case ENOENT:
-    case ENOTDIR:
-        throw TrashRefusal("it changed since it was measured: \u201C" + opened.failedAt + "\u201D is gone");
-    default:
-        throw TrashRefusal("\u201C" + opened.failedAt + "\u201D cannot be opened: " + systemReason(opened.error));
-    }
-}
-
-// The identity of name in folder, a link not followed; throws when it is gone.
-FolderId identityIn(int folder, const std::string &name)
-{
-    struct stat st;
-    if (fstatat(folder, name.c_str(), &st, AT_SYMLINK_NOFOLLOW) != 0) {
-        if (errno == ENOENT)
-            throw TrashRefusal("it changed since it was measured: it is gone");
-        throw TrashRefusal(systemReason(errno));
-    }
-    return {st.st_dev, st.st_ino};
-}
 
 // The name an item takes in the trash, cut where a UTF-8 character begins when it is too long.
 std::string trashName(const std::string &name)
@@ -130,28 +88,29 @@ int renameNoReplace(int from, const std::string &name, int to, const std::string
 
 } // namespace
 
-MeasuredItem measuredNow(const std::string &path)
-{
-    const SplitPath parts = split(path);
-    const OpenedFolder parent = openParent(parts.folder);
-    return {path, parent.id, identityIn(parent.folder.get(), parts.name)};
-}
-
 TrashedItem moveToTrash(const MeasuredItem &item)
 {
-    const SplitPath parts = split(item.path);
-    const OpenedFolder parent = openParent(parts.folder);
-    if (parent.id != item.folder || identityIn(parent.folder.get(), parts.name) != item.item)
-        throw TrashRefusal("it changed since it was measured");
-    const TrashFolder trash = trashFor(parent, parts.folder);
-    const std::string path = (parts.folder == "/" ? "" : parts.folder) + "/" + parts.name;
-    const std::string name = writeInfo(trash, parts.name, trashInfoText(path.substr(trash.baseLength), std::time(nullptr)));
-    const std::string info = name + ".trashinfo";
-    if (const int error = renameNoReplace(parent.folder.get(), parts.name, trash.files.get(), name)) {
-        unlinkat(trash.info.get(), info.c_str(), 0);
+    const ReachedItem parts = reachMeasured(item);
+    const OpenedFolder &parent = parts.parent;
+    const std::string path = (parts.folderPath == "/" ? "" : parts.folderPath) + "/" + parts.name;
+    const std::time_t now = std::time(nullptr);
+    // Renamed into the trash, or the errno value why not; its info file goes when it is not.
+    const auto moveInto = [&](const TrashFolder &trash) -> std::pair<TrashedItem, int> {
+        const std::string name = writeInfo(trash, parts.name, trashInfoText(path.substr(trash.baseLength), now));
+        const std::string info = name + ".trashinfo";
+        const int error = renameNoReplace(parent.folder.get(), parts.name, trash.files.get(), name);
+        if (error)
+            unlinkat(trash.info.get(), info.c_str(), 0);
+        return {{trash.path + "/files/" + name, trash.path + "/info/" + info}, error};
+    };
+    auto [trashed, error] = moveInto(trashFor(parent, parts.folderPath));
+    // A bind mount shows its file system's device but is a mount of its own: its own top holds
+    // the trash it can be renamed into.
+    if (error == EXDEV)
+        std::tie(trashed, error) = moveInto(mountTrashFor(parent, parts.folderPath));
+    if (error)
         throw TrashRefusal(systemReason(error));
-    }
-    return {trash.path + "/files/" + name, trash.path + "/info/" + info};
+    return trashed;
 }
 
 } // namespace platform

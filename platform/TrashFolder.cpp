@@ -1,5 +1,6 @@
 #include "platform/TrashFolder.h"
 
+#include "platform/MountPoint.h"
 #include "platform/OpenFolder.h"
 #include "platform/TrashRefusal.h"
 
@@ -98,18 +99,18 @@ std::string topPath(std::string_view parentPath, std::size_t topLength)
     return topLength <= 1 ? std::string() : std::string(parentPath.substr(0, topLength));
 }
 
-TrashFolder topTrash(const OpenedFolder &parent, std::string_view parentPath)
+// The trash at top, the folder (open as topFolder) where the item's file system is mounted, or
+// "" for "/".
+TrashFolder topTrash(int topFolder, const std::string &top, dev_t device)
 {
-    const std::string top = topPath(parentPath, parent.topLength);
     const std::string uid = std::to_string(getuid());
-    const dev_t device = parent.id.device;
     // The items' paths are kept relative to the top, so the trash still works where it is mounted next.
     const std::size_t baseLength = top.size() + 1;
     struct stat st;
     int error = 0;
-    if (fstatat(parent.top.get(), ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
+    if (fstatat(topFolder, ".Trash", &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISDIR(st.st_mode)
         && (st.st_mode & S_ISVTX)) {
-        const Descriptor shared(openat(parent.top.get(), ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        const Descriptor shared(openat(topFolder, ".Trash", O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         if (shared.isOpen()) {
             Descriptor own = openOrMake(shared.get(), uid.c_str(), Links::Refused, error);
             if (own.isOpen() && ownFolder(own.get(), device))
@@ -117,7 +118,7 @@ TrashFolder topTrash(const OpenedFolder &parent, std::string_view parentPath)
         }
     }
     const std::string name = ".Trash-" + uid;
-    Descriptor own = openOrMake(parent.top.get(), name.c_str(), Links::Refused, error);
+    Descriptor own = openOrMake(topFolder, name.c_str(), Links::Refused, error);
     if (!own.isOpen())
         refuse(top + "/" + name, error);
     if (!ownFolder(own.get(), device))
@@ -154,7 +155,16 @@ TrashFolder trashFor(const OpenedFolder &parent, std::string_view parentPath)
     const std::string home = homeTrashPath();
     if (!home.empty() && homeTrashDevice(home) == parent.id.device)
         return homeTrash(home, parent.id.device);
-    return topTrash(parent, parentPath);
+    return topTrash(parent.top.get(), topPath(parentPath, parent.topLength), parent.id.device);
+}
+
+TrashFolder mountTrashFor(const OpenedFolder &parent, std::string_view parentPath)
+{
+    const std::string point = mountPointOf(parent.folder.get(), parentPath);
+    const OpenedFolder top = openFolderNoFollow(point);
+    if (point.empty() || top.error != 0 || top.id.device != parent.id.device)
+        throw TrashRefusal("no trash can be had on its mount: " + systemReason(EXDEV));
+    return topTrash(top.folder.get(), point == "/" ? std::string() : point, parent.id.device);
 }
 
 } // namespace platform

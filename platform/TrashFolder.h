@@ -23,6 +23,11 @@ struct TrashFolder {
 // when no trash can be had.
 TrashFolder trashFor(const OpenedFolder &parent, std::string_view parentPath);
 
+// The trash at the top of the mount that parent lies on, which may be a bind mount of a folder
+// deeper in its file system: where the trash of trashFor cannot be renamed into. Throws
+// TrashRefusal when no trash can be had there.
+TrashFolder mountTrashFor(const OpenedFolder &parent, std::string_view parentPath);
+
 // $XDG_DATA_HOME/Trash, or ~/.local/share/Trash when that is unset, empty or not absolute;
 // empty when there is no home folder.
 std::string homeTrashPath();

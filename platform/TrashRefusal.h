@@ -5,7 +5,8 @@
 
 namespace platform {
 
-// Why an item was not moved to the trash; nothing was moved or written when it is thrown.
+// Why a measured item was not moved to the trash or deleted; nothing was moved, removed or
+// written when it is thrown.
 class TrashRefusal : public std::runtime_error {
 public:
     explicit TrashRefusal(const std::string &reason) : std::runtime_error(reason) {}

@@ -147,9 +147,25 @@ FolderMeasure SizeEngine::measureFolder(const std::string &path, bool useCache, 
     return measureFolders(request, {request.folder()}, useCache, observer).front();
 }
 
+FolderMeasure SizeEngine::measureFolderAsOpened(const std::string &path, std::string_view filter,
+                                                platform::FolderId &opened, WalkObserver &observer)
+{
+    LastFunctionName = "GetDirweight";
+    opened = {};
+    const MeasureRequest request(path, {QString(), std::string(filter), {}}, m_options);
+    if (!request.exists())
+        return {};
+    std::vector<platform::FolderId> tops;
+    const FolderMeasure measured = measureFolders(request, {request.folder()}, false, observer, {}, &tops).front();
+    if (!tops.empty())
+        opened = tops.front();
+    return measured;
+}
+
 std::vector<FolderMeasure> SizeEngine::measureFolders(const MeasureRequest &request,
                                                       const std::vector<std::string> &folders, bool useCache,
-                                                      WalkObserver &observer, const MatchingFileHook &matchingFile)
+                                                      WalkObserver &observer, const MatchingFileHook &matchingFile,
+                                                      std::vector<platform::FolderId> *openedTops)
 {
     LastFunctionName = "GetDirweight";
     if (request.stored())
@@ -167,6 +183,8 @@ std::vector<FolderMeasure> SizeEngine::measureFolders(const MeasureRequest &requ
         throw;
     }
     keep(walker, request.policy(), folders, measures);
+    if (openedTops)
+        *openedTops = walker.openedTops();
     return measures;
 }
 

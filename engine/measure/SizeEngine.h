@@ -37,6 +37,11 @@ public:
     // GetDirweight with what could not be read beneath the folder.
     FolderMeasure measureFolder(const std::string &path, bool useCache, std::string_view filter,
                                 WalkObserver &observer = quietObserver());
+    // Walks the folder at path whole, no cached total used, and says in opened which folder the
+    // walk found there (none when it found no folder): a path may lead through a link swapped in
+    // meanwhile, and only the identity tells what was measured.
+    FolderMeasure measureFolderAsOpened(const std::string &path, std::string_view filter, platform::FolderId &opened,
+                                        WalkObserver &observer = quietObserver());
 
     // Under a request, whose folder was found to be there. Its subfolders' paths, in listing order;
     // ids, when given, receives which folder was listed and which each subfolder was.
@@ -49,9 +54,11 @@ public:
     // Measures each folder (the request's or ones beneath it, as the request's policy decides
     // about their subfolders) on the engine's threads, stopping at a cancel. matchingFile, when
     // given, is told of every matching file that the walk counts, by workers below threadCount().
+    // openedTops, when given, receives which folder the walk opened for each (the Walker's).
     std::vector<FolderMeasure> measureFolders(const MeasureRequest &request, const std::vector<std::string> &folders,
                                               bool useCache, WalkObserver &observer,
-                                              const MatchingFileHook &matchingFile = {});
+                                              const MatchingFileHook &matchingFile = {},
+                                              std::vector<platform::FolderId> *openedTops = nullptr);
     bool FileMatchesFilter(std::string_view fileName, std::string_view filter);
     void ClearFolderCache(std::string_view filter);
     void ClearFolderCache();

@@ -132,6 +132,7 @@ void Walker::Thread::start(std::size_t top)
             m_recorder->notEntered(topName.c_str(), *dir);
         return done();
     }
+    w.m_openedTops[top] = dir->id();
     platform::FolderChain above = dir->ancestors();
     if (above.contains(dir->id())) {
         if (m_recorder)

@@ -74,6 +74,7 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
     m_tops = &folders;
     m_results.assign(folders.size(), {});
     m_walked.assign(folders.size(), {});
+    m_openedTops.assign(folders.size(), {});
     m_topDone.reset(new std::atomic<bool>[folders.size()]);
     for (std::size_t i = 0; i < folders.size(); ++i)
         m_topDone[i] = false;

@@ -118,6 +118,9 @@ public:
     std::vector<MeasuredFolders> takeMeasured();
     // The keys of the tops that were walked rather than found in the cache.
     const std::vector<std::string> &walkedTops() const { return m_walkedTops; }
+    // Which folder each top of the last measure() was when the walk opened it; none for a top not
+    // opened (missing, cached, a link). A path can lead elsewhere by then: this is what was measured.
+    const std::vector<platform::FolderId> &openedTops() const { return m_openedTops; }
     // Tells hook of every matching file the walks from now on count; hook must outlive them.
     void tellMatchingFiles(const MatchingFileHook &hook) { m_matchingFile = &hook; }
     // Tells the recorder of each thread of the walks from now on of everything that thread meets.
@@ -165,6 +168,7 @@ private:
     std::atomic<std::size_t> m_nextTop{0};
     std::atomic<std::size_t> m_topsDone{0};
     std::vector<std::string> m_walkedTops;
+    std::vector<platform::FolderId> m_openedTops;
 
     // Threads with nothing to do now; one that leaves work to take wakes them only when there are.
     std::atomic<int> m_hungry{0};

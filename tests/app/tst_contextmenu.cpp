@@ -25,8 +25,13 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <atomic>
 #include <filesystem>
+#include <fcntl.h>
 #include <sched.h>
+#include <stdio.h>
+#include <sys/stat.h>
+#include <thread>
 #include <sys/mount.h>
 #include <unistd.h>
 
@@ -95,6 +100,9 @@ void askForMenu(TfrmDirweight &w, Gesture gesture, const std::string &barData = 
 
 enum class TreeGesture { RightClick, MenuKey, ShiftF10 };
 
+// Where Delete Permanently is asked for.
+enum class DeleteFrom { BarMenu, BarKeys, TreeMenu, TreeKeys, ListMenu, ListKeys };
+
 // Asks for the tree's menu on folder as a user would: a right click on its row, which is not the
 // selected one, or a key with it selected.
 void askForTreeMenu(TfrmDirweight &w, TreeGesture gesture, const std::string &folder, const std::string &selectedFirst)
@@ -127,13 +135,15 @@ void askForTreeMenu(TfrmDirweight &w, TreeGesture gesture, const std::string &fo
 // Answers the next confirmation with the button captioned answer, keeping the question; then
 // runs after.
 void answerConfirmation(const QString &answer, QString *question = nullptr, QString *defaultButton = nullptr,
-                        const std::function<void()> &after = {})
+                        const std::function<void()> &after = {}, QString *informative = nullptr)
 {
     whenModalShows([=](QDialog *dialog) {
         auto *box = qobject_cast<QMessageBox *>(dialog);
         QVERIFY(box);
         if (question)
             *question = box->text();
+        if (informative)
+            *informative = box->informativeText();
         if (defaultButton)
             *defaultButton = box->defaultButton()->text();
         for (QAbstractButton *button : box->buttons()) {
@@ -182,6 +192,68 @@ private:
     QTemporaryDir m_dir;
 };
 
+// Answers every question with "Move to Trash" and closes every message, keeping their texts,
+// until it goes.
+class AnswerAll {
+public:
+    AnswerAll()
+    {
+        m_timer.setInterval(2);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            for (QAbstractButton *button : box->buttons()) {
+                if (button->text() == QStringLiteral("Move to Trash")) {
+                    questions << box->text();
+                    button->click();
+                    return;
+                }
+            }
+            messages << box->text();
+            box->accept();
+        });
+        m_timer.start();
+    }
+    QStringList questions;
+    QStringList messages;
+
+private:
+    QTimer m_timer;
+};
+
+// Swaps the folder at path with a symbolic link beside it, in one step each time, until it goes;
+// then leaves the folder where it was.
+class FlippingFolder {
+public:
+    FlippingFolder(std::string path, std::string link) : m_path(std::move(path)), m_link(std::move(link)) {}
+    ~FlippingFolder() { stop(); }
+    void flip() { renameat2(AT_FDCWD, m_path.c_str(), AT_FDCWD, m_link.c_str(), RENAME_EXCHANGE); }
+    void start()
+    {
+        m_stop = false;
+        m_thread = std::thread([this] {
+            while (!m_stop)
+                flip();
+        });
+    }
+    void stop()
+    {
+        m_stop = true;
+        if (m_thread.joinable())
+            m_thread.join();
+        struct stat st;
+        if (lstat(m_path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+            flip();
+    }
+
+private:
+    std::string m_path;
+    std::string m_link;
+    std::atomic<bool> m_stop{false};
+    std::thread m_thread;
+};
+
 std::uint64_t foldersOpened(const std::function<void()> &work)
 {
     const std::uint64_t before = platform::DirReader::openedCount();
@@ -221,7 +293,7 @@ private slots:
         QTest::addColumn<Gesture>("gesture");
         QTest::addColumn<QByteArray>("bar"); // relative to W: "A" a subfolder, "*" the loose files
         QTest::addColumn<QStringList>("items");
-        const QStringList subfolder = {"Open", "Open in File Manager", "Copy Path", "Move to Trash..."};
+        const QStringList subfolder = {"Open", "Open in File Manager", "Copy Path", "Move to Trash...", "Delete Permanently..."};
         const QStringList loose = {"Show Files...", "Open in File Manager", "Copy Path"};
         const QStringList title = QStringList{"Largest Files..."} + loose;
         QTest::newRow("right click on the title") << Gesture::RightClickTitle << QByteArray() << title;
@@ -333,7 +405,8 @@ private slots:
         auto w = windowShowing(t.path("W"));
         askForTreeMenu(*w, gesture, t.path("W/B"), t.path("W/A"));
         QCOMPARE(shownItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
-                                              "Copy Path", "Move to Trash...", "", "Open Scan..."}));
+                                              "Copy Path", "Move to Trash...", "Delete Permanently...", "",
+                                              "Open Scan..."}));
         QCOMPARE(QString::fromStdString(w->ShellTreeView1->selectedPath()), QString::fromStdString(t.path("W/B")));
         QCOMPARE(w->FWorkingPath, t.path("W"));
         choose(w->pmnuContext, QStringLiteral("Measure"));
@@ -482,7 +555,7 @@ private slots:
         QStringList captions;
         for (const QAction *item : list->pmnuRow->actions())
             captions << item->text();
-        QCOMPARE(captions, (QStringList{"Open", "Open in File Manager", "Copy Path", "Move to Trash..."}));
+        QCOMPARE(captions, (QStringList{"Open", "Open in File Manager", "Copy Path", "Move to Trash...", "Delete Permanently..."}));
         choose(list->pmnuRow, QStringLiteral("Open"));
         list->grdFilesContextPopup(1, list->mapToGlobal(QPoint(10, 10)));
         choose(list->pmnuRow, QStringLiteral("Open in File Manager"));
@@ -558,12 +631,15 @@ private slots:
 
         QString question;
         QString defaultButton;
+        QString informative;
         askForMenu(*w, Gesture::MenuKey, t.path("W/B"));
-        answerConfirmation(QStringLiteral("Move to Trash"), &question, &defaultButton);
+        answerConfirmation(QStringLiteral("Move to Trash"), &question, &defaultButton, {}, &informative);
         // Listing W and its loose files again is all: A comes from the cache.
         QCOMPARE(foldersOpened([&] { choose(w->pmnuContext, QStringLiteral("Move to Trash...")); }), 2u);
         QCOMPARE(question, QStringLiteral("Move the folder \u201CB\u201D and everything in it (100.00 Bytes) to the trash?"));
         QCOMPARE(defaultButton, QStringLiteral("Cancel"));
+        QVERIFY2(informative.endsWith(QStringLiteral("Its space comes back only when the trash is emptied.")),
+                 qPrintable(informative));
         QCOMPARE(data.trashed(), QStringList{"B"});
         QCOMPARE(data.trashInfo(), QStringList{"B.trashinfo"});
         QVERIFY(!QFileInfo::exists(QString::fromStdString(t.path("W/B"))));
@@ -599,6 +675,141 @@ private slots:
         QCOMPARE(foldersOpened([&] { w->tbtnBackClick(); }), 3u);
         QCOMPARE(totalLine(*w), QStringLiteral("Total Size: 3.04 Kb")); // 3115 bytes
         QCOMPARE(barFor(*w, t.path("W/A"))->Value, 15.0);
+    }
+
+    // A file gone from a list takes its part of the heading and of the shares with it.
+    void listFollowsTheFileThatWent_data()
+    {
+        QTest::addColumn<bool>("trash"); // else deleted
+        QTest::newRow("moved to the trash") << true;
+        QTest::newRow("deleted") << false;
+    }
+
+    void listFollowsTheFileThatWent()
+    {
+        QFETCH(bool, trash);
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        askForMenu(*w, Gesture::RightClickTitle);
+        choose(w->pmnuContext, QStringLiteral("Largest Files..."));
+        TfrmFileList *list = openFileList(*w);
+        QVERIFY(list);
+        FileListModel *m = list->model();
+        QCOMPARE(m->row(1).path, std::string("w1.bin"));
+        answerConfirmation(trash ? QStringLiteral("Move to Trash") : QStringLiteral("Delete Permanently"));
+        if (trash)
+            list->trashRow(1);
+        else
+            list->deleteRow(1);
+        QCOMPARE(m->rowCount(), 5);
+        // 2116 of the 3116 bytes stay; w2.bin holds 2000 of them.
+        QCOMPARE(list->lblHeading->text().split(QLatin1Char('\n')).value(2),
+                 QStringLiteral("The 5 largest of the files beneath this folder (2.07 Kb)"));
+        QCOMPARE(m->data(m->index(0, FileListModel::Share), Qt::DisplayRole).toString(),
+                 QLocale().toString(94.5, 'f', 1) + QStringLiteral(" %"));
+        QCOMPARE(data.trashed().size(), trash ? 1 : 0);
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(t.path("W/w1.bin"))));
+    }
+
+    // An item that went elsewhere while the question was open cannot go to the trash, and the
+    // graph then shows the disk as it is, without it.
+    void refusedBecauseGoneShowsTheDiskAsItIs()
+    {
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        askForMenu(*w, Gesture::MenuKey, t.path("W/B"));
+        QString message;
+        answerConfirmation(QStringLiteral("Move to Trash"), nullptr, nullptr, [&] {
+            QCOMPARE(rename(t.path("W/B").c_str(), t.path("B-elsewhere").c_str()), 0);
+            catchMessage(message);
+        });
+        choose(w->pmnuContext, QStringLiteral("Move to Trash..."));
+        QVERIFY2(message.contains(QStringLiteral("changed since it was measured")), qPrintable(message));
+        QVERIFY(data.trashed().isEmpty());
+        QVERIFY(!barFor(*w, t.path("W/B")));
+        QCOMPARE(totalLine(*w), QStringLiteral("Total Size: 2.95 Kb")); // 3016 bytes
+    }
+
+    void deletePermanently_data()
+    {
+        QTest::addColumn<int>("from");
+        QTest::newRow("bar's menu") << int(DeleteFrom::BarMenu);
+        QTest::newRow("Shift+Delete on a bar") << int(DeleteFrom::BarKeys);
+        QTest::newRow("tree's menu") << int(DeleteFrom::TreeMenu);
+        QTest::newRow("Shift+Delete in the tree") << int(DeleteFrom::TreeKeys);
+        QTest::newRow("file list's menu") << int(DeleteFrom::ListMenu);
+        QTest::newRow("Shift+Delete in the file list") << int(DeleteFrom::ListKeys);
+    }
+
+    // Asked with Cancel the default and said to be for good; nothing goes to the trash, and the
+    // folder on show is measured again.
+    void deletePermanently()
+    {
+        QFETCH(int, from);
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        makeTree(t);
+        auto w = windowShowing(t.path("W"));
+        QString question;
+        QString defaultButton;
+        QString informative;
+        const auto answer = [&] {
+            answerConfirmation(QStringLiteral("Delete Permanently"), &question, &defaultButton, {}, &informative);
+        };
+        const auto kind = DeleteFrom(from);
+        const bool file = kind == DeleteFrom::ListMenu || kind == DeleteFrom::ListKeys;
+        const std::string gone = file ? t.path("W/w1.bin") : t.path("W/B");
+        if (kind == DeleteFrom::BarMenu || kind == DeleteFrom::BarKeys) {
+            askForMenu(*w, Gesture::MenuKey, gone);
+            answer();
+            if (kind == DeleteFrom::BarMenu) {
+                choose(w->pmnuContext, QStringLiteral("Delete Permanently..."));
+            } else {
+                w->pmnuContext->hide();
+                QTest::keyClick(QApplication::focusWidget(), Qt::Key_Delete, Qt::ShiftModifier);
+            }
+        } else if (kind == DeleteFrom::TreeMenu || kind == DeleteFrom::TreeKeys) {
+            askForTreeMenu(*w, TreeGesture::MenuKey, gone, t.path("W"));
+            answer();
+            if (kind == DeleteFrom::TreeMenu) {
+                choose(w->pmnuContext, QStringLiteral("Delete Permanently..."));
+            } else {
+                w->pmnuContext->hide();
+                QTest::keyClick(w->ShellTreeView1, Qt::Key_Delete, Qt::ShiftModifier);
+            }
+        } else {
+            askForMenu(*w, Gesture::RightClickTitle);
+            choose(w->pmnuContext, QStringLiteral("Show Files..."));
+            TfrmFileList *list = openFileList(*w);
+            QVERIFY(list);
+            list->grdFiles->setCurrentIndex(list->model()->index(1, 0));
+            QCOMPARE(list->pathOf(1), gone);
+            answer();
+            if (kind == DeleteFrom::ListMenu) {
+                list->grdFilesContextPopup(1, list->mapToGlobal(QPoint(10, 10)));
+                choose(list->pmnuRow, QStringLiteral("Delete Permanently..."));
+            } else {
+                list->grdFiles->setFocus();
+                QTest::keyClick(list->grdFiles, Qt::Key_Delete, Qt::ShiftModifier);
+            }
+            QCOMPARE(list->model()->rowCount(), 1);
+            list->close();
+        }
+        const QString name = file ? QStringLiteral("the file \u201Cw1.bin\u201D (1000.00 Bytes)")
+                                  : QStringLiteral("the folder \u201CB\u201D and everything in it (100.00 Bytes)");
+        QCOMPARE(question, QStringLiteral("Delete ") + name + QStringLiteral(" permanently?"));
+        QCOMPARE(defaultButton, QStringLiteral("Cancel"));
+        QVERIFY2(informative.endsWith(QStringLiteral("This cannot be undone.")), qPrintable(informative));
+        QVERIFY(!QFileInfo::exists(QString::fromStdString(gone)));
+        QVERIFY(data.trashed().isEmpty());
+        QCOMPARE(totalLine(*w), file ? QStringLiteral("Total Size: 2.07 Kb") : QStringLiteral("Total Size: 2.95 Kb"));
     }
 
     // Under a filter the question says what the measured size counts.
@@ -680,6 +891,65 @@ private slots:
         QVERIFY(QFileInfo::exists(QString::fromStdString(t.path("other/W/B/unseen.bin"))));
         const QByteArray measured = swapped == "W" ? "W-measured/B/b.bin" : "W/B-measured/b.bin";
         QVERIFY(QFileInfo::exists(QString::fromStdString(t.path(measured))));
+    }
+
+    void folderOfTheTreeMeasuredAsTaken_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("flipping"); // on a thread of its own; else once, as the walk begins
+        QTest::newRow("parent a link while the walk opens the folder") << 1 << false;
+        QTest::newRow("parent flipping, one walking thread") << 1 << true;
+        QTest::newRow("parent flipping, several walking threads") << 4 << true;
+    }
+
+    // A folder of the tree whose parent is swapped for a link to another folder of the same
+    // name while it is measured: the question never gives the other folder's size, and only the
+    // folder offered can go.
+    void folderOfTheTreeMeasuredAsTaken()
+    {
+        QFETCH(int, threads);
+        QFETCH(bool, flipping);
+        ConfigFolder config;
+        DataFolder data;
+        Tree t;
+        t.file("shown/s.bin", 1);
+        t.file("other/P/item/small.bin", 6);
+        t.folder("W/P");
+        QCOMPARE(symlink(t.path("other/P").c_str(), t.path("W/P.link").c_str()), 0);
+        FlippingFolder parent(t.path("W/P"), t.path("W/P.link"));
+        auto w = windowShowing(t.path("shown"));
+        w->m_engine.setThreadCount(threads);
+        AnswerAll answers;
+        const int attempts = flipping ? 20 : 1;
+        int moved = 0;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            t.file("W/P/item/big.bin", 50);
+            int pumps = 0;
+            if (flipping)
+                parent.start();
+            else
+                platform::setPumpHook([&] {
+                    if (++pumps <= 2)
+                        parent.flip();
+                });
+            const qsizetype asked = answers.questions.size();
+            const qsizetype told = answers.messages.size();
+            w->actMoveFolderToTrashExecute(t.path("W/P/item"));
+            platform::setPumpHook({});
+            parent.stop();
+            // Asked and moved, asked and refused, or refused at once.
+            const bool gone = !QFileInfo::exists(QString::fromStdString(t.path("W/P/item")));
+            QCOMPARE(answers.questions.size() - asked + (answers.messages.size() - told), gone ? 1 : answers.questions.size() - asked + 1);
+            moved += gone;
+        }
+        for (const QString &question : answers.questions)
+            QVERIFY2(question.contains(QStringLiteral("(50.00 Bytes)")), qPrintable(question));
+        for (const QString &message : answers.messages)
+            QVERIFY2(message.contains(QStringLiteral("changed since it was measured")), qPrintable(message));
+        QVERIFY(QFileInfo::exists(QString::fromStdString(t.path("other/P/item/small.bin"))));
+        QCOMPARE(data.trashed().size(), moved);
+        if (!flipping)
+            QCOMPARE(answers.messages.size(), 1);
     }
 
     void idsTakenWhenOffered_data()

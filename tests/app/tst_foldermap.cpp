@@ -229,7 +229,7 @@ private slots:
         QContextMenuEvent right(QContextMenuEvent::Mouse, at, w->FolderMap1->mapToGlobal(at));
         QCoreApplication::sendEvent(w->FolderMap1, &right);
         QCOMPARE(shownItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
-                                             "Copy Path", "Move to Trash..."}));
+                                             "Copy Path", "Move to Trash...", "Delete Permanently..."}));
         choose(w->pmnuContext, QStringLiteral("Measure"));
         QCOMPARE(w->FWorkingPath, t.path("A/S/T/deep"));
         QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A")});

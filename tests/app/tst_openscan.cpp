@@ -55,7 +55,8 @@ private slots:
         QCOMPARE(w->FHistory, std::vector<std::string>{scanned});
         w->tbtnBackClick();
         w->BarGraph1ContextMenu(barFor(*w, scanned + "/a"), QPoint(10, 10));
-        for (const QString text : {QStringLiteral("Open in File Manager"), QStringLiteral("Move to Trash...")}) {
+        for (const QString text : {QStringLiteral("Open in File Manager"), QStringLiteral("Move to Trash..."),
+                                   QStringLiteral("Delete Permanently...")}) {
             QAction *action = actionNamed(w->pmnuContext, text);
             QVERIFY(action);
             QVERIFY(!action->isEnabled());

@@ -1,5 +1,6 @@
 #include "PrivateMounts.h"
 #include "Tree.h"
+#include "platform/RemoveTree.h"
 #include "platform/Trash.h"
 #include "platform/TrashFolder.h"
 
@@ -15,6 +16,8 @@
 #include <fstream>
 #include <linux/capability.h>
 #include <sstream>
+#include <atomic>
+#include <thread>
 #include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/syscall.h>
@@ -336,6 +339,41 @@ private slots:
         QCOMPARE(failed, 0);
     }
 
+    // A bind mount shows the home trash's device, but nothing can be renamed out of it: the item
+    // goes to the trash at the top of the bind mount instead, never copied.
+    void bindMountOfTheHomeFileSystem()
+    {
+        m_tree->file("shown/sub/item/inside.bin", 10);
+        m_tree->folder("bind");
+        m_tree->folder("data");
+        const std::string bind = m_root + "/bind";
+        const std::string shown = m_root + "/shown";
+        const int failed = inPrivateMounts([&] {
+            if (mount(shown.c_str(), bind.c_str(), nullptr, MS_BIND, nullptr) != 0)
+                return 77;
+            const std::string item = bind + "/sub/item";
+            const platform::FolderId id = idOf(item);
+            try {
+                const platform::TrashedItem trashed = platform::moveToTrash(platform::measuredNow(item));
+                const std::string trash = bind + "/.Trash-" + std::to_string(getuid());
+                if (trashed.file != trash + "/files/item" || !(idOf(trashed.file) == id))
+                    return 2;
+                if (restorePath(trashed.info) != "sub/item")
+                    return 3;
+            } catch (const platform::TrashRefusal &refusal) {
+                std::fprintf(stderr, "refused: %s\n", refusal.what());
+                return 4;
+            }
+            // The bind mount's folder holds it, as seen from where it is bound.
+            if (!exists(shown + "/.Trash-" + std::to_string(getuid()) + "/files/item/inside.bin"))
+                return 5;
+            return exists(item) || trashedIn(m_data + "/Trash") != 0 ? 6 : 0;
+        });
+        if (failed < 0 || failed == 77)
+            QSKIP("no bind mount here");
+        QCOMPARE(failed, 0);
+    }
+
     // Without room for its restore information, the item stays where it is.
     void fullFileSystem()
     {
@@ -363,6 +401,164 @@ private slots:
         if (failed < 0)
             QSKIP("no mount namespace here");
         QCOMPARE(failed, 0);
+    }
+
+    void deleteRemovesTheWholeItem_data()
+    {
+        QTest::addColumn<QByteArray>("item");
+        QTest::addColumn<int>("depth"); // folders nested inside it
+        QTest::newRow("file") << QByteArray("item.bin") << 0;
+        QTest::newRow("nested folders") << QByteArray("item") << 3;
+        // Deeper than the folders held open at once, so those above are found again.
+        QTest::newRow("deep tree") << QByteArray("item") << 200;
+        QTest::newRow("name that is not UTF-8") << QByteArray("caf\xE9-\xFF") << 2;
+    }
+
+    // Everything beneath goes, links as themselves: their targets stay.
+    void deleteRemovesTheWholeItem()
+    {
+        QFETCH(QByteArray, item);
+        QFETCH(int, depth);
+        m_tree->file("outside/kept.bin", 7);
+        m_tree->folder("outside/folder");
+        QByteArray path = "W/" + item;
+        if (depth == 0) {
+            m_tree->file(path, 5);
+        } else {
+            m_tree->file(path + "/top.bin", 5);
+            m_tree->symlink(path + "/to-file", QByteArray::fromStdString(m_root + "/outside/kept.bin"));
+            m_tree->symlink(path + "/to-folder", QByteArray::fromStdString(m_root + "/outside/folder"));
+            for (int level = 1; level < depth; ++level) {
+                path += "/d";
+                m_tree->file(path + "/f.bin", 1);
+            }
+        }
+        const std::string target = m_root + "/W/" + item.toStdString();
+        const platform::Removed removed = platform::removeMeasured(platform::measuredNow(target));
+        QCOMPARE(removed.folders, std::uint64_t(depth));
+        // top.bin, the two links and one file in each folder below.
+        QCOMPARE(removed.files, std::uint64_t(depth == 0 ? 1 : depth + 2));
+        QVERIFY(!exists(target));
+        QVERIFY(exists(m_root + "/W"));
+        QVERIFY(exists(m_root + "/outside/kept.bin"));
+        QVERIFY(exists(m_root + "/outside/folder"));
+    }
+
+    void deleteRefusesWhatChanged_data()
+    {
+        QTest::addColumn<bool>("flipping"); // on a thread of its own; else swapped once
+        QTest::newRow("parent swapped for a link") << false;
+        QTest::newRow("parent flipping with a link") << true;
+    }
+
+    // The item whose parent is swapped for a link to another folder of the same name: the other
+    // folder's item never goes, and the measured one only as itself.
+    void deleteRefusesWhatChanged()
+    {
+        QFETCH(bool, flipping);
+        m_tree->file("other/P/item/other.bin", 6);
+        m_tree->folder("W/P");
+        const std::string parent = m_root + "/W/P";
+        const std::string link = m_root + "/W/P.link";
+        QCOMPARE(symlink((m_root + "/other/P").c_str(), link.c_str()), 0);
+        const auto flip = [&] { renameat2(AT_FDCWD, parent.c_str(), AT_FDCWD, link.c_str(), RENAME_EXCHANGE); };
+        const int attempts = flipping ? 200 : 1;
+        int removed = 0;
+        int refused = 0;
+        for (int attempt = 0; attempt < attempts; ++attempt) {
+            m_tree->file("W/P/item/measured.bin", 50);
+            const platform::MeasuredItem measured = platform::measuredNow(parent + "/item");
+            std::atomic<bool> stop = false;
+            std::thread flipper;
+            if (flipping)
+                flipper = std::thread([&] {
+                    while (!stop)
+                        flip();
+                });
+            else
+                flip();
+            bool gone = false;
+            try {
+                platform::removeMeasured(measured);
+                gone = true;
+                ++removed;
+            } catch (const platform::TrashRefusal &refusal) {
+                QVERIFY2(std::string(refusal.what()).starts_with("it changed since it was measured"), refusal.what());
+                ++refused;
+            }
+            stop = true;
+            if (flipper.joinable())
+                flipper.join();
+            struct stat st;
+            if (lstat(parent.c_str(), &st) == 0 && S_ISLNK(st.st_mode))
+                flip();
+            QCOMPARE(exists(parent + "/item/measured.bin"), !gone);
+            QVERIFY(exists(m_root + "/other/P/item/other.bin"));
+        }
+        QCOMPARE(removed + refused, attempts);
+        if (!flipping)
+            QCOMPARE(refused, 1);
+    }
+
+    // A mount inside is not entered: the delete stops there and says so, and the mount keeps
+    // what it holds. The item itself a mount point is refused.
+    void deleteStopsAtAMountPoint_data()
+    {
+        QTest::addColumn<bool>("itemMounted");
+        QTest::newRow("mount point inside") << false;
+        QTest::newRow("the item a mount point") << true;
+    }
+
+    void deleteStopsAtAMountPoint()
+    {
+        QFETCH(bool, itemMounted);
+        m_tree->file("W/item/mnt/.keep", 0);
+        m_tree->folder("W/item/mnt");
+        const std::string item = m_root + "/W/item";
+        const std::string mounted = itemMounted ? item : item + "/mnt";
+        const int failed = inPrivateMounts([&] {
+            if (mount("tmpfs", mounted.c_str(), "tmpfs", 0, "size=64k") != 0)
+                return 77;
+            const int fd = open((mounted + "/inside.bin").c_str(), O_WRONLY | O_CREAT, 0644);
+            close(fd);
+            try {
+                platform::removeMeasured(platform::measuredNow(item));
+                return 1;
+            } catch (const platform::TrashRefusal &) {
+                if (!itemMounted)
+                    return 2;
+            } catch (const platform::RemovalStopped &stopped) {
+                if (itemMounted || stopped.at != mounted || !std::string(stopped.what()).starts_with("it is a mount point"))
+                    return 3;
+            }
+            return exists(mounted + "/inside.bin") ? 0 : 4;
+        });
+        if (failed < 0 || failed == 77)
+            QSKIP("no mount namespace here");
+        QCOMPARE(failed, 0);
+    }
+
+    // The first failure stops the delete; what went and what stayed are told.
+    void deleteStopsAtTheFirstFailure()
+    {
+        m_tree->file("W/item/locked/deeper/d.bin", 3);
+        const std::string item = m_root + "/W/item";
+        const platform::MeasuredItem measured = platform::measuredNow(item);
+        QCOMPARE(chmod((item + "/locked").c_str(), 0555), 0);
+        const int failed = withoutPermissionOverride([&] {
+            try {
+                platform::removeMeasured(measured);
+                return 1;
+            } catch (const platform::RemovalStopped &stopped) {
+                if (stopped.at != item + "/locked/deeper" || stopped.what() != platform::systemReason(EACCES))
+                    return 2;
+                return stopped.removed.files == 1 && stopped.removed.folders == 0 ? 0 : 3;
+            }
+        });
+        chmod((item + "/locked").c_str(), 0755);
+        QCOMPARE(failed, 0);
+        QVERIFY(exists(item + "/locked/deeper"));
+        QVERIFY(!exists(item + "/locked/deeper/d.bin"));
     }
 
 private:
