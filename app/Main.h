@@ -180,8 +180,8 @@ private:
     void forgetHistory();
     // The folder that Up goes to; empty at "/" and at the root of a scan read from a file.
     std::string folderAbove() const;
-    // After a step back, the bar of the folder just left, when it is one of the graph's, has the
-    // focus whenever the graph has it.
+    // After a step back or up, the bar of the folder just left, when it is one of the graph's, has
+    // the focus whenever the graph has it.
     void focusBarOf(const std::string &folder);
     bool showLastingHint(QObject *watched, QHelpEvent *event);
     // Runs measure with the window as a scan has it: the wait cursor, the tree, graph and tool
