@@ -1,5 +1,6 @@
 #include "app/FolderMapTree.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -19,16 +20,32 @@ FolderMapSource folderMapSource(const ScanResult &result, const std::string &fol
     FolderMapSource source{folder, result.total, {}, std::move(sizeKey), result.cancelled};
     for (const ScanBar &bar : result.bars) {
         if (!looseFilesFolder(bar.stringData))
-            source.subfolders.push_back({bar.stringData, bar.bytes});
+            source.subfolders.push_back({bar.stringData, bar.bytes, true});
     }
+    if (!result.cancelled)
+        return source;
+    std::int64_t placed = result.looseTotal;
+    bool anyFinished = false;
+    for (const SubfolderSoFar &folder : result.soFar) {
+        source.subfolders.push_back({folder.path, folder.bytes, folder.finished});
+        placed += folder.bytes;
+        anyFinished = anyFinished || folder.finished;
+    }
+    // A cut walk of the folder as a whole (hard links once) read more than its subfolders tell
+    // of: that part lies nowhere the map could place it.
+    if (anyFinished)
+        source.total = placed;
     return source;
 }
 
 MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source)
 {
     MapTree tree;
-    tree.nodes.push_back({source.folder, source.total, 0, 0, 0, source.cancelled});
-    if (source.cancelled)
+    const bool noneKnown = source.cancelled
+                           && std::none_of(source.subfolders.begin(), source.subfolders.end(),
+                                           [](const FolderMapChild &child) { return child.finished; });
+    tree.nodes.push_back({source.folder, source.total, 0, 0, 0, noneKnown});
+    if (noneKnown)
         return tree;
 
     // The folders found, parents before their children: the subfolders given, then those the
@@ -38,8 +55,9 @@ MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source)
         std::uint32_t parent; // in found, 0 for the folder on show
         std::string_view name;
         std::int64_t bytes;
+        bool unknownBeneath;
     };
-    std::vector<Found> found{{0, {}, source.total}};
+    std::vector<Found> found{{0, {}, source.total, false}};
     const std::size_t count = cache.folderCount();
     std::vector<std::uint32_t> place;
     const FolderCache::Node root = cache.nodeOf(withTrailingDelimiter(source.folder));
@@ -47,11 +65,12 @@ MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source)
         place.assign(count, Outside);
     for (const FolderMapChild &subfolder : source.subfolders) {
         const std::string_view name = nameIn(subfolder.path);
-        if (root != FolderCache::None) {
+        // What the cache holds beneath a subfolder a cancel cut is not all there is.
+        if (root != FolderCache::None && subfolder.finished) {
             if (const FolderCache::Node node = cache.child(root, name); node != FolderCache::None)
                 place[node] = static_cast<std::uint32_t>(found.size());
         }
-        found.push_back({0, name, subfolder.bytes});
+        found.push_back({0, name, subfolder.bytes, !subfolder.finished});
     }
     for (FolderCache::Node node = root == FolderCache::None ? count : root + 1; node < count; ++node) {
         const FolderCache::Node parent = cache.parentOf(node);
@@ -61,7 +80,7 @@ MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source)
         if (!entry)
             continue;
         place[node] = static_cast<std::uint32_t>(found.size());
-        found.push_back({place[parent], cache.nameOf(node), entry->GetFilterSize(source.sizeKey)});
+        found.push_back({place[parent], cache.nameOf(node), entry->GetFilterSize(source.sizeKey), false});
     }
 
     // Each folder's children lie together, those of earlier folders first.
@@ -85,6 +104,7 @@ MapTree folderMapTree(const FolderCache &cache, const FolderMapSource &source)
             node.name = found[i].name;
             node.bytes = found[i].bytes;
             node.parent = at[found[i].parent];
+            node.uncached = found[i].unknownBeneath;
         }
         node.firstChild = firstChild[i];
         node.childCount = childCounts[i];

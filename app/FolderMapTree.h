@@ -9,10 +9,12 @@
 #include <string_view>
 #include <vector>
 
-// A subfolder of the folder on show with its total, as the graph's bar has it.
+// A subfolder of the folder on show with its total, as the graph's bar has it, or as a cancel
+// left it: then, unless it finished, what was read of it, and nothing beneath it is known.
 struct FolderMapChild {
     std::string path;
     std::int64_t bytes = 0;
+    bool finished = true;
 };
 
 // What the map of the folder on show is made of: the folder, its total and its subfolders as
@@ -22,10 +24,13 @@ struct FolderMapSource {
     std::int64_t total = 0;
     std::vector<FolderMapChild> subfolders;
     std::string sizeKey;
-    bool cancelled = false; // the measuring stopped before its end: nothing beneath is known
+    // The measuring stopped before its end: of the subfolders, only those that finished are known,
+    // and when none did, nothing beneath the folder is.
+    bool cancelled = false;
 };
 
-// The map's input from a scan of folder: its total and its subfolders' bars, not the loose files'.
+// The map's input from a scan of folder: its total and its subfolders' bars, not the loose files';
+// after a cancel, the subfolders as it left them, and as total what the map can place of it.
 FolderMapSource folderMapSource(const ScanResult &result, const std::string &folder, std::string sizeKey);
 
 // The map's tree: the subfolders as given, and beneath them every folder the cache holds a total

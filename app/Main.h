@@ -76,6 +76,10 @@ public:
     void sbtnCancelClick();
     void tmrParamExecuteTimer();
     void tbtnBackClick();
+    // Goes forward again to the folder that Back left, as long as no other folder was chosen since.
+    void actForwardExecute();
+    // Measures the folder above the one on show; within a scan read from a file, up to its root.
+    void actUpExecute();
     void pmnuHistoryPopup();
     void BackHistoryClick(int index);
     void BarGraph1BarMouseDown(TBar *sender);
@@ -158,6 +162,7 @@ public:
     QProgressBar *ProgressBar1; // subfolders measured so far
     QPushButton *sbtnCancel;
     ElidedLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
+    ElidedLabel *lblScanNote; // how far a cancelled scan on show got; hidden for a whole one
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
     QMenu *pmnuContext; // the graph's and the tree's context menu, rebuilt each time it opens
@@ -176,12 +181,23 @@ private:
     void createStatusPanel();
     void connectHandlers();
     void setBackEnabledFromHistory();
+    // The working path goes onto the history, Back is enabled; the way forward stays.
+    void pushWorkingPath();
+    // Back and Forward lead nowhere from now on.
+    void forgetHistory();
+    // The folder that Up goes to; empty at "/" and at the root of a scan read from a file.
+    std::string folderAbove() const;
+    // After a step back or up, the bar of the folder just left, when it is one of the graph's, has
+    // the focus whenever the graph has it.
+    void focusBarOf(const std::string &folder);
     bool showLastingHint(QObject *watched, QHelpEvent *event);
     // Runs measure with the window as a scan has it: the wait cursor, the tree, graph and tool
     // bar disabled, and the status panel with the progress and Cancel, however measure ends.
     // Returns false without running it while a scan runs or once the window is closed.
     bool whileMeasuring(const std::function<void(ScanStatus &)> &measure);
     QAction *addContextItem(const QString &caption, std::function<void()> command);
+    // The folder menus' Up, off where there is no folder above the one on show.
+    void addUpItem();
     // Puts the scan's tree beside the folder tree and the action to open a scan in the menus.
     void createScanTree();
     // The folder on show comes from the disk from now on; the history of the scan is dropped.
@@ -203,6 +219,8 @@ private:
     // The folder on show is gone from disk: the title says so and the tree goes to the nearest
     // folder above it that is there.
     void showFolderGone();
+    // Says how many subfolders a cancel let finish, or hides the note when the scan was whole.
+    void noteWhatACancelLeft(const ScanResult &result);
     // Whether a scan, or a list of files, is being measured: from the moment the window turns
     // busy until it is idle again, the bars made after the walk included. Nothing that would
     // measure or act on what is shown runs meanwhile.
@@ -233,6 +251,8 @@ private:
     // The last resort for a list that could not be saved: it goes to stderr.
     void writeFiltersToStderr() const;
 
+    // The folders that Back left, the nearest last: where Forward goes.
+    std::vector<std::string> m_forward;
     // The folder whose scan the graph shows, and its total; empty before the first scan.
     std::string m_shownFolder;
     std::int64_t m_shownTotal = 0;

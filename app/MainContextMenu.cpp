@@ -36,6 +36,13 @@ QAction *TfrmDirweight::addContextItem(const QString &caption, std::function<voi
     return action;
 }
 
+void TfrmDirweight::addUpItem()
+{
+    QAction *up = addContextItem(QStringLiteral("Up"), [this] { actUpExecute(); });
+    up->setToolTip(QStringLiteral("Measure the folder above the one on show (Alt+Up)"));
+    up->setEnabled(!folderAbove().empty());
+}
+
 void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
 {
     LastFunctionName = "BarGraph1ContextMenu";
@@ -115,6 +122,7 @@ void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<voi
         };
     };
     addContextItem(QStringLiteral("Measure"), std::move(measure));
+    addUpItem();
     addContextItem(QStringLiteral("Largest Files..."), fromSource([this, folder] { actLargestFilesExecute(folder); }));
     addContextItem(QStringLiteral("Show Files..."), fromSource([this, folder] { actShowFilesExecute(folder); }));
     QAction *open = addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });

@@ -98,8 +98,7 @@ void TfrmDirweight::openScan(const std::string &file)
     tvScan->setCurrentIndex(m_scanFolders->index(0, 0));
     tvScan->expand(m_scanFolders->index(0, 0));
     // Back goes back within one source of folders; the disk's history does not lead into a scan.
-    FHistory.clear();
-    setBackEnabledFromHistory();
+    forgetHistory();
     m_scanShown = true;
     offDisk(tbtnExplore);
     FWorkingPath = m_scan->rootPath();
@@ -112,9 +111,8 @@ void TfrmDirweight::leaveScan()
         return;
     m_scanShown = false;
     // A path of the scan is nowhere to go back to on disk.
-    FHistory.clear();
+    forgetHistory();
     FWorkingPath.clear();
-    setBackEnabledFromHistory();
     tbtnExplore->setEnabled(true);
     tbtnExplore->setToolTip(QStringLiteral("Open this folder in the file manager"));
 }
@@ -134,7 +132,7 @@ void TfrmDirweight::ScanTreeActivated()
     if (m_scanShown)
         actAddWorkingPathToHistoryExecute();
     else
-        FHistory.clear();
+        forgetHistory();
     m_scanShown = true;
     offDisk(tbtnExplore);
     FWorkingPath = path;
@@ -157,6 +155,7 @@ void TfrmDirweight::ScanTreeContextMenu(const QPoint &globalPos)
         };
     };
     addContextItem(QStringLiteral("Measure"), [this] { ScanTreeActivated(); });
+    addUpItem();
     addContextItem(QStringLiteral("Largest Files..."), fromScan([this, folder] { actLargestFilesExecute(folder); }));
     addContextItem(QStringLiteral("Show Files..."), fromScan([this, folder] { actShowFilesExecute(folder); }));
     offDisk(addContextItem(QStringLiteral("Open in File Manager"), [] {}));

@@ -132,12 +132,16 @@ void TfrmDirweight::createComponents()
     lblStatusNote = new ElidedLabel(Qt::ElideRight, this);
     lblStatusNote->setContentsMargins(8, 2, 4, 2);
     lblStatusNote->hide();
+    lblScanNote = new ElidedLabel(Qt::ElideRight, this);
+    lblScanNote->setContentsMargins(8, 2, 4, 2);
+    lblScanNote->hide();
 
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
     layout->addWidget(Panel1);
     layout->addWidget(Splitter1, 1);
+    layout->addWidget(lblScanNote);
     layout->addWidget(lblStatusNote);
     layout->addWidget(panStatus);
 
@@ -173,7 +177,7 @@ void TfrmDirweight::createToolBar()
     tbtnBack = toolButton(ToolBar1, QStringLiteral("&Back"), backPicture());
     tbtnBack->setPopupMode(QToolButton::MenuButtonPopup);
     tbtnBack->setMenu(pmnuHistory);
-    tbtnBack->setToolTip(QStringLiteral("Back (Alt+Left); the arrow lists earlier folders"));
+    tbtnBack->setToolTip(QStringLiteral("Back (Alt+Left); the arrow lists earlier folders. Alt+Right goes forward again"));
     tbtnExplore = toolButton(ToolBar1, QStringLiteral("&Explore"), explorePicture());
     tbtnExplore->setToolTip(QStringLiteral("Open this folder in the file manager"));
     divider(ToolBar1, 8);

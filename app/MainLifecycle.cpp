@@ -145,6 +145,10 @@ void TfrmDirweight::connectHandlers()
     };
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Left), this), &QShortcut::activated, this,
             whenIdle(&TfrmDirweight::tbtnBackClick));
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Right), this), &QShortcut::activated, this,
+            whenIdle(&TfrmDirweight::actForwardExecute));
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this), &QShortcut::activated, this,
+            whenIdle(&TfrmDirweight::actUpExecute));
     connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
             whenIdle(&TfrmDirweight::tbtnRefreshClick));
     connect(new QShortcut(QKeySequence(Qt::Key_Backspace), this), &QShortcut::activated, this,
@@ -177,11 +181,13 @@ bool TfrmDirweight::eventFilter(QObject *watched, QEvent *event)
             run([this] { Image1Click(); });
         return true;
     }
-    // The mouse's back button goes back wherever it is pressed in this window, a bar included.
+    // The mouse's back and forward buttons work wherever they are pressed in this window, a bar
+    // included.
     auto *widget = qobject_cast<QWidget *>(watched);
-    if (static_cast<QMouseEvent *>(event)->button() == Qt::BackButton && widget && widget->window() == this) {
+    const Qt::MouseButton button = static_cast<QMouseEvent *>(event)->button();
+    if ((button == Qt::BackButton || button == Qt::ForwardButton) && widget && widget->window() == this) {
         if (!measuring())
-            run([this] { tbtnBackClick(); });
+            run([this, button] { button == Qt::BackButton ? tbtnBackClick() : actForwardExecute(); });
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -92,6 +92,7 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // The status panel, and with it Cancel, stays up while the bars are made: for a folder
         // of many subfolders that takes a moment of its own.
         showScanResult(result);
+        noteWhatACancelLeft(result);
         keepForFolderMap(result, request.sizeKey());
         if (again) {
             // The bars just made are laid out now, so that the box can scroll back to the place.
@@ -162,6 +163,32 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
                               QByteArray::fromStdString(bar.stringData), unreadableHint(bar), nullptr);
         }
     }
+}
+
+void TfrmDirweight::noteWhatACancelLeft(const ScanResult &result)
+{
+    if (!m_engine.cancelRequested()) {
+        lblScanNote->hide();
+        return;
+    }
+    std::size_t all = 0;
+    std::size_t finished = 0;
+    if (result.cancelled) {
+        for (const SubfolderSoFar &folder : result.soFar) {
+            ++all;
+            finished += folder.finished ? 1 : 0;
+        }
+    } else {
+        // A cancel while the bars were made came after every subfolder was measured.
+        for (const ScanBar &bar : result.bars)
+            all += looseFilesFolder(bar.stringData) ? 0 : 1;
+        finished = all;
+    }
+    lblScanNote->setText(QStringLiteral("Cancelled: %1 of %2 %3 finished")
+                             .arg(finished)
+                             .arg(all)
+                             .arg(all == 1 ? QStringLiteral("folder") : QStringLiteral("folders")));
+    lblScanNote->show();
 }
 
 void TfrmDirweight::showFolderGone()

@@ -394,6 +394,14 @@ void TBarGraph::focusBar(TBar *bar)
     update();
 }
 
+void TBarGraph::setFocusedBar(TBar *bar)
+{
+    m_focusBar = bar;
+    if (hasFocus())
+        scrollToBar(bar);
+    update();
+}
+
 void TBarGraph::focusInEvent(QFocusEvent *event)
 {
     if (!m_focusBar && FBars.Count() > 0) {

@@ -90,6 +90,8 @@ public:
 
     // The bar that has, or gets, the input focus when the graph has it; null without bars.
     TBar *focusedBar() const { return m_focusBar; }
+    // Makes bar, one of FBars, the focused bar, scrolled into view when the graph has the focus.
+    void setFocusedBar(TBar *bar);
 
     // The size the last layout asked for; the vertical policy is fixed, so a resizable scroll
     // area keeps the graph's own height and holds only its width.

@@ -25,6 +25,22 @@ private:
     const std::vector<std::size_t> &m_measured;
 };
 
+// The subfolders' totals as a cancelled walk of their folder as a whole left them: those it
+// measured to their end are in the cache, the others are cut.
+std::vector<FolderMeasure> finishedBeforeCancel(const SizeEngine &engine, const MeasureRequest &request,
+                                                const std::vector<std::string> &paths)
+{
+    std::vector<FolderMeasure> sizes(paths.size());
+    const std::string &key = request.sizeKey();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        if (const TDirweight *entry = engine.folderCache().find(withTrailingDelimiter(paths[i]), key))
+            sizes[i] = {entry->GetFilterSize(key), entry->unreadable(key)};
+        else
+            sizes[i].cut = true;
+    }
+    return sizes;
+}
+
 } // namespace
 
 Beneath measureBeneath(SizeEngine &engine, const MeasureRequest &request, bool useCache, ScanProgress &progress,
@@ -86,6 +102,8 @@ Beneath measureBeneath(SizeEngine &engine, const MeasureRequest &request, bool u
         result.unreadable = whole.unreadable;
         if (!engine.cancelRequested())
             sizes = engine.measureFolders(request, measuredPaths, true, positions);
+        else
+            sizes = finishedBeforeCancel(engine, request, measuredPaths);
     }
     for (std::size_t k = 0; k < sizes.size(); ++k)
         result.subfolders[measured[k]].measure = std::move(sizes[k]);

@@ -119,14 +119,15 @@ std::vector<FolderMeasure> StoredWalk::measure(const std::vector<std::string> &f
                                                WalkObserver &observer)
 {
     LastFunctionName = "GetDirweight";
-    std::vector<FolderMeasure> results(folders.size());
+    FolderMeasure notBegun;
+    notBegun.cut = true;
+    std::vector<FolderMeasure> results(folders.size(), notBegun);
     for (std::size_t i = 0; i < folders.size() && !stopped(); ++i) {
         observer.measuringSubfolder(i, folders[i]);
         observer.pump();
         const std::string key = withTrailingDelimiter(folders[i]);
         const StoredTree::Item top = m_tree.folderAt(key);
-        if (top != StoredTree::None)
-            results[i] = walk(top, key, useCache, observer);
+        results[i] = top == StoredTree::None ? FolderMeasure() : walk(top, key, useCache, observer);
         m_counters.topsDone.fetch_add(1, std::memory_order_relaxed);
     }
     return results;
@@ -148,11 +149,14 @@ FolderMeasure StoredWalk::walk(StoredTree::Item top, const std::string &key, boo
     m_frames.push_back({top, m_tree[top].firstChild, key.size(), m_cache.make(key), {}, {}});
     if (m_tree[top].readError)
         m_frames.back().measure.unreadable.add(shownPath(key), StoredReadError);
+    bool whole = false;
     while (!stopped()) {
         Frame &frame = m_frames.back();
         if (frame.next == StoredTree::None) {
-            if (m_frames.size() == 1)
+            if (m_frames.size() == 1) {
+                whole = true;
                 break;
+            }
             Frame done = std::move(frame);
             m_frames.pop_back();
             Frame &parent = m_frames.back();
@@ -174,7 +178,8 @@ FolderMeasure StoredWalk::walk(StoredTree::Item top, const std::string &key, boo
             enter(item, lookups);
     }
     FolderMeasure result = std::move(m_frames.front().measure);
-    if (!stopped() && !policy.totalIsSumOfParts())
+    result.cut = !whole;
+    if (whole && !policy.totalIsSumOfParts())
         m_cache.add(m_frames.front().node, m_sizeKey, result.bytes, result.unreadable);
     m_frames.clear();
     return result;

@@ -57,6 +57,8 @@ ScanResult runScan(SizeEngine &engine, const MeasureRequest &request, bool useCa
                     QStringLiteral("Total Size: ") + ChooseBestSizeScale(static_cast<long double>(result.total))};
     if (result.cancelled) {
         result.title << QStringLiteral("Cancelled");
+        for (Subfolder &folder : beneath.subfolders)
+            result.soFar.push_back({std::move(folder.path), folder.measure.bytes, !folder.measure.cut});
         return result;
     }
     const std::size_t baseLength = request.key().size();

@@ -27,6 +27,13 @@ struct ScanBar {
     const char *leftOut = nullptr;
 };
 
+// A subfolder as a cancelled scan left it.
+struct SubfolderSoFar {
+    std::string path;
+    std::int64_t bytes = 0; // its total when it finished, else what was read of it
+    bool finished = false;
+};
+
 struct ScanResult {
     QStringList title; // path, "Filter: ...", "Total Size: ...", and "Cancelled" if so
     std::vector<ScanBar> bars; // subfolders in listing order, then the loose files; none if cancelled
@@ -35,6 +42,7 @@ struct ScanResult {
     std::int64_t fileCount = 0; // the loose files; the files listed for a list of files
     Unreadable unreadable; // everything the scan could not read, the folder itself included
     bool cancelled = false;
+    std::vector<SubfolderSoFar> soFar; // after a cancel: every subfolder, in listing order
 };
 
 inline const QString barSeparator = QStringLiteral("   \u00BB   ");

@@ -213,7 +213,7 @@ void Walker::Thread::finishFrame()
     }
     const std::size_t below = segment.frames.size() - 1;
     if (below == 0)
-        return deliver(segment, done);
+        return deliver(segment, done, whole);
     Frame &parent = segment.frames[below - 1];
     segment.chain.pop();
     addSubfolder(w.m_policy, parent.measure, parent.links, done.measure, done.links);
@@ -229,9 +229,9 @@ void Walker::Thread::finishFrame()
     segment.firstWithNames = std::min(segment.firstWithNames, below - 1);
 }
 
-// The segment's first frame is done: a top's total is the walk's result; a subfolder taken from
-// another thread goes back to the frame it was taken from.
-void Walker::Thread::deliver(Segment &segment, Frame &root)
+// The segment's first frame is done: a top's total is the walk's result, cut unless whole; a
+// subfolder taken from another thread goes back to the frame it was taken from.
+void Walker::Thread::deliver(Segment &segment, Frame &root, bool whole)
 {
     // Off the stack, alive until what it measured is handed on.
     std::unique_ptr<Segment> ended;
@@ -242,6 +242,7 @@ void Walker::Thread::deliver(Segment &segment, Frame &root)
     }
     if (segment.top != Segment::NoTop) {
         w.m_results[segment.top] = std::move(root.measure);
+        w.m_results[segment.top].cut = !whole;
         return topDone(segment.top);
     }
     // The taken subfolder itself was kept as measured when its own frame ended.

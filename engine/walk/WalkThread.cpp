@@ -87,8 +87,11 @@ void Walker::Thread::start(std::size_t top)
     const std::string &folder = (*w.m_tops)[top];
     FolderMeasure &result = w.m_results[top];
     const auto done = [&] { topDone(top); };
+    if (w.stopped())
+        return done();
+    result.cut = false; // unless its walk is cut, below
     int error = 0;
-    if (w.stopped() || !platform::isExistingFolder(folder.c_str(), &error)) {
+    if (!platform::isExistingFolder(folder.c_str(), &error)) {
         if (error)
             result.unreadable.add(shownPath(withTrailingDelimiter(folder)), error);
         return done();

@@ -89,7 +89,7 @@ private:
     bool takeName(Frame &frame);
     void enter(Segment &segment, Frame &frame);
     void finishFrame();
-    void deliver(Segment &segment, Frame &root);
+    void deliver(Segment &segment, Frame &root, bool whole);
     void awaitReturns(Frame &frame);
     bool takeFromOthers();
     std::unique_ptr<Segment> takeFrom(Thread &giver);

@@ -72,7 +72,10 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
                                            WalkObserver &observer)
 {
     m_tops = &folders;
-    m_results.assign(folders.size(), {});
+    // A folder no thread comes to before a cancel is cut at its start.
+    FolderMeasure notBegun;
+    notBegun.cut = true;
+    m_results.assign(folders.size(), notBegun);
     m_walked.assign(folders.size(), {});
     m_openedTops.assign(folders.size(), {});
     m_topDone.reset(new std::atomic<bool>[folders.size()]);

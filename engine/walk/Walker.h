@@ -33,6 +33,7 @@ struct FileStat;
 struct FolderMeasure {
     std::int64_t bytes = 0;
     Unreadable unreadable;
+    bool cut = false; // a cancel stopped it before its end: bytes is what was read of it
 };
 
 // A folder a walk entered or met, known by its own name and the folder above it, so that a walk
@@ -108,7 +109,7 @@ public:
     Walker &operator=(const Walker &) = delete;
 
     // Measures each folder (missing ones count 0), stopping at the cancel request; the sums of a
-    // cancelled walk are partial. A failure in any thread is rethrown here once every thread has
+    // cancelled walk are partial, and those the cancel stopped short are marked cut. A failure in any thread is rethrown here once every thread has
     // stopped, with LastFunctionName as that thread recorded it.
     std::vector<FolderMeasure> measure(const std::vector<std::string> &folders, int threads, WalkObserver &observer);
 

@@ -404,8 +404,8 @@ private slots:
         makeTree(t);
         auto w = windowShowing(t.path("W"));
         askForTreeMenu(*w, gesture, t.path("W/B"), t.path("W/A"));
-        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
-                                              "Copy Path", "Move to Trash...", "Delete Permanently...", "",
+        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Up", "Largest Files...", "Show Files...",
+                                              "Open in File Manager", "Copy Path", "Move to Trash...", "Delete Permanently...", "",
                                               "Open Scan..."}));
         QCOMPARE(QString::fromStdString(w->ShellTreeView1->selectedPath()), QString::fromStdString(t.path("W/B")));
         QCOMPARE(w->FWorkingPath, t.path("W"));

@@ -4,15 +4,20 @@
 #include "app/FolderTree.h"
 #include "controls/BarGraph.h"
 #include "controls/FolderMap.h"
+#include "platform/EventPump.h"
 
 #include <QAction>
 #include <QContextMenuEvent>
+#include <QLabel>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QPushButton>
 #include <QSettings>
 #include <QSplitter>
 #include <QTest>
 #include <QToolButton>
+
+#include <map>
 
 namespace {
 
@@ -53,6 +58,8 @@ class TestFolderMap : public QObject {
     Q_OBJECT
 
 private slots:
+    void cleanup() { platform::setPumpHook({}); }
+
     // Hidden at first; F9 shows it, and a window opened later shows it as the last one left it.
     void hiddenUntilAskedForAndRemembered()
     {
@@ -228,11 +235,74 @@ private slots:
         QVERIFY(w->FolderMap1->rect().contains(at));
         QContextMenuEvent right(QContextMenuEvent::Mouse, at, w->FolderMap1->mapToGlobal(at));
         QCoreApplication::sendEvent(w->FolderMap1, &right);
-        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Largest Files...", "Show Files...", "Open in File Manager",
-                                             "Copy Path", "Move to Trash...", "Delete Permanently..."}));
+        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Up", "Largest Files...", "Show Files...",
+                                             "Open in File Manager", "Copy Path", "Move to Trash...", "Delete Permanently..."}));
         choose(w->pmnuContext, QStringLiteral("Measure"));
         QCOMPARE(w->FWorkingPath, t.path("A/S/T/deep"));
         QCOMPARE(w->FHistory, std::vector<std::string>{t.path("A")});
+    }
+
+    // Cancel while the third of three subfolders is read: the graph has no bars and says
+    // "Cancelled", but the map has the two that finished with what lies beneath them, and the
+    // third, cut, as one hatched tile of what was read of it; the line below the graph says how
+    // many finished. A whole measurement takes the line away.
+    void cancelLeavesWhatFinishedInTheMap()
+    {
+        ConfigFolder config;
+        Tree t;
+        t.file("A/loose.bin", 7);
+        // Each holds a file of n bytes and deep/x of 100 n.
+        const std::map<std::string, int> sizes{{"a", 1}, {"b", 2}, {"c", 3}};
+        for (const auto &[name, n] : sizes) {
+            t.file(QByteArray::fromStdString("A/" + name + "/y"), n);
+            t.file(QByteArray::fromStdString("A/" + name + "/deep/x"), 100 * n);
+        }
+        auto w = mapShowing(t.path("A"));
+        w->m_engine.setThreadCount(1); // one subfolder after another
+        const std::vector<std::string> listed = w->m_engine.GetFolders(t.path("A"));
+        const std::string third = listed.at(2);
+        int pumpsInThird = 0;
+        platform::setPumpHook([&] {
+            if (pumpsInThird == 0 && w->lblCurrentFolder->text() != QString::fromStdString(third))
+                return;
+            // The pump before the third is walked, one for each of its two entries, and the first
+            // inside its deep: its own file is counted, deep is not.
+            if (++pumpsInThird == 4)
+                w->sbtnCancel->click();
+        });
+        w->tbtnRefreshClick();
+        platform::setPumpHook({});
+        QCOMPARE(pumpsInThird, 4);
+        QCOMPARE(w->BarGraph1->Title.last(), QStringLiteral("Cancelled"));
+        QCOMPARE(w->BarGraph1->FBars.Count(), 0);
+        QVERIFY(w->lblScanNote->isVisible());
+        QCOMPARE(w->lblScanNote->text(), QStringLiteral("Cancelled: 2 of 3 folders finished"));
+
+        const MapTree &tree = w->FolderMap1->tree();
+        QVERIFY(!tree.nodes.front().uncached);
+        QCOMPARE(tree.nodes.front().childCount, 3u);
+        for (const std::string &folder : listed) {
+            const int n = sizes.at(folder.substr(folder.rfind('/') + 1));
+            const int node = nodeOf(*w, folder);
+            QVERIFY2(node > 0, folder.c_str());
+            const MapNode &shown = tree.nodes[static_cast<std::size_t>(node)];
+            if (folder == third) {
+                QVERIFY(shown.uncached);
+                QCOMPARE(shown.bytes, n);
+                QCOMPARE(shown.childCount, 0u);
+                QVERIFY(w->FolderMap1->tileOf(node));
+            } else {
+                QVERIFY(!shown.uncached);
+                QCOMPARE(shown.bytes, 101 * n);
+                const int deep = nodeOf(*w, folder + "/deep");
+                QVERIFY(deep > 0);
+                QCOMPARE(tree.nodes[static_cast<std::size_t>(deep)].bytes, 100 * n);
+            }
+        }
+
+        w->tbtnRefreshClick();
+        QVERIFY(!w->lblScanNote->isVisible());
+        QCOMPARE(w->FolderMap1->tree().nodes.size(), std::size_t(7)); // A, a, b, c and their deep
     }
 
     // The focused bar's folder is outlined in the map.

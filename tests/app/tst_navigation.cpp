@@ -344,6 +344,183 @@ private slots:
         QCOMPARE(w->FWorkingPath, t.path("A"));
     }
 
+    // Up measures the folder above the one on show, which goes onto the history as for any
+    // folder chosen; at "/" there is none above: Up does nothing and the tree's menu has it off.
+    void upMeasuresTheFolderAbove_data()
+    {
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("above");
+        QTest::addColumn<bool>("byMenu");
+        QTest::newRow("subfolder, Alt+Up") << "A/S" << "A" << false;
+        QTest::newRow("subfolder given with a trailing /, the tree's menu") << "A/S/" << "A" << true;
+        QTest::newRow("at /, Alt+Up") << "/" << "" << false;
+        QTest::newRow("at /, the tree's menu") << "/" << "" << true;
+    }
+
+    void upMeasuresTheFolderAbove()
+    {
+        QFETCH(QString, shown);
+        QFETCH(QString, above);
+        QFETCH(bool, byMenu);
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = newWindow();
+        w->show();
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        const std::string from = shown == "/" ? std::string("/") : t.path(shown.toUtf8());
+        w->FWorkingPath = from;
+        if (shown == "/")
+            w->ShellTreeView1->navigateTo(t.root()); // measuring the whole disk would take long
+        else
+            w->actFindSizesExecute();
+        if (byMenu) {
+            w->ShellTreeView1ContextMenu(QPoint(10, 10));
+            QAction *up = nullptr;
+            for (QAction *item : w->pmnuContext->actions())
+                up = item->text() == QStringLiteral("Up") ? item : up;
+            QVERIFY(up);
+            QCOMPARE(up->isEnabled(), !above.isEmpty());
+            w->pmnuContext->hide();
+            up->trigger();
+        } else {
+            QTest::keyClick(w.get(), Qt::Key_Up, Qt::AltModifier);
+        }
+        if (above.isEmpty()) {
+            QCOMPARE(w->FWorkingPath, from);
+            QVERIFY(w->FHistory.empty());
+            return;
+        }
+        QCOMPARE(w->FWorkingPath, t.path(above.toUtf8()));
+        QCOMPARE(shownFolder(*w), QString::fromStdString(t.path(above.toUtf8())));
+        QCOMPARE(w->FHistory, Paths{from});
+        QVERIFY(w->tbtnBack->isEnabled());
+    }
+
+    // Back, the history list and the mouse's back button step back; Alt+Right and the mouse's
+    // forward button retrace those steps, nearest first, each onto the history again. The history
+    // list behaves as it always did.
+    void forwardRetracesTheStepsBack()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = windowShowing(t.path("A"));
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        pressBar(*w, t.path("A/S"));
+        pressBar(*w, t.path("A/S/T"));
+        const auto forwardKey = [&] { QTest::keyClick(w.get(), Qt::Key_Right, Qt::AltModifier); };
+        const auto forwardButton = [&] { QTest::mousePress(w->BarGraph1, Qt::ForwardButton, {}, QPoint(5, 5)); };
+
+        QTest::keyClick(w.get(), Qt::Key_Left, Qt::AltModifier);
+        QTest::mousePress(w->BarGraph1, Qt::BackButton, {}, QPoint(5, 5));
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QVERIFY(w->FHistory.empty());
+        forwardKey();
+        QCOMPARE(w->FWorkingPath, t.path("A/S"));
+        QCOMPARE(shownFolder(*w), QString::fromStdString(t.path("A/S")));
+        forwardButton();
+        QCOMPARE(w->FWorkingPath, t.path("A/S/T"));
+        QCOMPARE(w->FHistory, (Paths{t.path("A"), t.path("A/S")}));
+        QVERIFY(w->tbtnBack->isEnabled());
+        forwardKey(); // nothing further ahead
+        QCOMPARE(w->FWorkingPath, t.path("A/S/T"));
+        QCOMPARE(w->FHistory, (Paths{t.path("A"), t.path("A/S")}));
+
+        w->pmnuHistoryPopup();
+        w->pmnuHistory->actions().at(0)->trigger();
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QVERIFY(w->FHistory.empty());
+        QVERIFY(!w->tbtnBack->isEnabled());
+        forwardKey();
+        QCOMPARE(w->FWorkingPath, t.path("A/S"));
+        forwardKey();
+        QCOMPARE(w->FWorkingPath, t.path("A/S/T"));
+        QCOMPARE(w->FHistory, (Paths{t.path("A"), t.path("A/S")}));
+    }
+
+    // After Back, a folder chosen anew ends the way forward; measuring the same folder again
+    // does not.
+    void aNewFolderEndsTheWayForward_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::addColumn<bool>("forwardStays");
+        QTest::newRow("drill-down") << "bar" << false;
+        QTest::newRow("tree") << "tree" << false;
+        QTest::newRow("up") << "up" << false;
+        QTest::newRow("refresh") << "refresh" << true;
+    }
+
+    void aNewFolderEndsTheWayForward()
+    {
+        QFETCH(QString, step);
+        QFETCH(bool, forwardStays);
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = windowShowing(t.path("A"));
+        pressBar(*w, t.path("A/S"));
+        w->tbtnBackClick();
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        if (step == "bar") {
+            pressBar(*w, t.path("A/R"));
+        } else if (step == "tree") {
+            w->ShellTreeView1->navigateTo(t.path("A/R"));
+            w->ShellTreeView1DblClick();
+        } else if (step == "up") {
+            w->actUpExecute();
+        } else {
+            w->tbtnRefreshClick();
+        }
+        const std::string there = w->FWorkingPath;
+        const Paths history = w->FHistory;
+        w->actForwardExecute();
+        QCOMPARE(w->FWorkingPath, forwardStays ? t.path("A/S") : there);
+        if (!forwardStays)
+            QCOMPARE(w->FHistory, history);
+    }
+
+    // A step back, or up, gives the keyboard focus to the bar of the folder just left, not to
+    // the first bar.
+    void stepBackFocusesTheBarOfTheFolderLeft_data()
+    {
+        QTest::addColumn<QString>("step");
+        QTest::newRow("Backspace") << "back";
+        QTest::newRow("history list") << "history";
+        QTest::newRow("Alt+Up") << "up";
+    }
+
+    void stepBackFocusesTheBarOfTheFolderLeft()
+    {
+        QFETCH(QString, step);
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = windowShowing(t.path("A"));
+        QApplication::setActiveWindow(w.get());
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        w->BarGraph1->setFocus(Qt::TabFocusReason);
+        QCOMPARE(w->BarGraph1->focusedBar(), barFor(*w, t.path("A/S")));
+        QTest::keyClick(w->BarGraph1, Qt::Key_Down);
+        QTest::keyClick(w->BarGraph1, Qt::Key_Return);
+        QCOMPARE(w->FWorkingPath, t.path("A/R"));
+        QVERIFY(w->BarGraph1->hasFocus());
+        if (step == "back") {
+            QTest::keyClick(w->BarGraph1, Qt::Key_Backspace);
+        } else if (step == "history") {
+            w->pmnuHistoryPopup();
+            w->pmnuHistory->actions().at(0)->trigger();
+        } else {
+            QTest::keyClick(w->BarGraph1, Qt::Key_Up, Qt::AltModifier);
+        }
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+        QVERIFY(w->BarGraph1->hasFocus());
+        QVERIFY(barFor(*w, t.path("A/R")));
+        QCOMPARE(w->BarGraph1->focusedBar(), barFor(*w, t.path("A/R")));
+    }
+
     // A folder whose name is not UTF-8: the tree, the bars and the file manager all get its
     // bytes, never the U+FFFD it shows as.
     void namesOfAnyBytes()

@@ -75,6 +75,47 @@ private slots:
         QVERIFY(w->FHistory.empty());
     }
 
+    // Within a scan, Up goes to the folder above in the scan, and Back and Forward step through
+    // the scan's folders; at the scan's folder Up is off, though the disk has folders above it.
+    // A folder of the disk's tree leaves the scan, and Forward with it.
+    void upAndForwardWithinTheScan()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        w->openScan(ncduExport);
+        w->BarGraph1BarMouseDown(barFor(*w, scanned + "/a"));
+        w->BarGraph1BarMouseDown(barFor(*w, scanned + "/a/deep"));
+        w->actUpExecute();
+        QCOMPARE(w->FWorkingPath, scanned + "/a");
+        QCOMPARE(w->BarGraph1->Title.value(0), QString::fromStdString(scanned + "/a"));
+        w->actUpExecute();
+        QCOMPARE(w->FWorkingPath, scanned);
+        const std::vector<std::string> history{scanned, scanned + "/a", scanned + "/a/deep", scanned + "/a"};
+        QCOMPARE(w->FHistory, history);
+        w->ScanTreeContextMenu(QPoint(10, 10));
+        QAction *up = actionNamed(w->pmnuContext, QStringLiteral("Up"));
+        QVERIFY(up);
+        QVERIFY(!up->isEnabled());
+        w->pmnuContext->hide();
+        w->actUpExecute();
+        QCOMPARE(w->FWorkingPath, scanned);
+        QCOMPARE(w->FHistory, history);
+
+        w->tbtnBackClick();
+        QCOMPARE(w->FWorkingPath, scanned + "/a");
+        w->actForwardExecute();
+        QCOMPARE(w->FWorkingPath, scanned);
+        w->tbtnBackClick();
+        Tree disk;
+        disk.file("D/x.bin", 7);
+        w->ShellTreeView1->navigateTo(disk.path("D"));
+        w->ShellTreeView1DblClick();
+        w->actForwardExecute();
+        QCOMPARE(w->FWorkingPath, disk.path("D"));
+        QVERIFY(w->FHistory.empty());
+    }
+
     // A file that is no scan is said in a message box, not the unexpected-error report, and the
     // window keeps the scan it showed.
     void badFileKeepsWhatWasShown()

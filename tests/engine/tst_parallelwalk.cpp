@@ -293,6 +293,92 @@ private slots:
         }
     }
 
+    // A cancel in the middle of a scan: the result tells each subfolder's bytes and whether it
+    // finished. One that finished has its whole total, one that did not has a part of it. On one
+    // thread the cancel comes half way through the pumps of a whole scan, so some finish and
+    // some do not; on several it comes as the scan tells of the third subfolder, when the first
+    // two have finished. With hard links once the folder is walked as a whole, and its
+    // subfolders that finished are known from the cache.
+    void cancelTellsWhichSubfoldersFinished_data()
+    {
+        QTest::addColumn<int>("threads");
+        QTest::addColumn<bool>("linksOnce");
+        QTest::newRow("sums, 1 thread") << 1 << false;
+        QTest::newRow("sums, 4 threads") << 4 << false;
+        QTest::newRow("hard links once, 1 thread") << 1 << true;
+    }
+
+    void cancelTellsWhichSubfoldersFinished()
+    {
+        QFETCH(int, threads);
+        QFETCH(bool, linksOnce);
+        Tree t;
+        for (int i = 0; i < 8; ++i) {
+            for (int j = 0; j < 6; ++j)
+                t.file("A/s" + QByteArray::number(i) + "/d" + QByteArray::number(j) + "/f.bin", 1 + i * 100 + j);
+        }
+        MeasureOptions options;
+        options.linksOnce = linksOnce;
+        struct Cancelling : ScanProgress {
+            SizeEngine *engine = nullptr;
+            int pumps = 0;
+            int cancelAtPump = -1;
+            bool atThirdSubfolder = false;
+            void pump() override
+            {
+                if (++pumps == cancelAtPump)
+                    engine->requestCancel();
+            }
+            void measuringSubfolder(std::size_t index, const std::string &) override
+            {
+                if (atThirdSubfolder && index == 2)
+                    engine->requestCancel();
+            }
+        };
+        const auto scan = [&](int engineThreads, Cancelling &progress) {
+            SizeEngine engine;
+            withThreads(engine, engineThreads);
+            engine.setMeasureOptions(options);
+            progress.engine = &engine;
+            return runScan(engine, t.path("A"), true, "*", QStringLiteral("All files"), progress);
+        };
+        Cancelling counting;
+        const ScanResult full = scan(1, counting);
+        QVERIFY(!full.cancelled && full.soFar.empty());
+        std::map<std::string, std::int64_t> totals;
+        for (const ScanBar &bar : full.bars)
+            totals[bar.stringData] = bar.bytes;
+
+        Cancelling cancelling;
+        if (threads == 1)
+            cancelling.cancelAtPump = counting.pumps / 2;
+        else
+            cancelling.atThirdSubfolder = true;
+        const ScanResult cut = scan(threads, cancelling);
+        // Unless the threads were done before the waiting thread looked again, and all is measured.
+        if (!cut.cancelled) {
+            QCOMPARE(cut.bars.size(), full.bars.size());
+            return;
+        }
+        QVERIFY(cut.bars.empty());
+        QCOMPARE(cut.soFar.size(), std::size_t(8));
+        int finished = 0;
+        for (std::size_t i = 0; i < cut.soFar.size(); ++i) {
+            const SubfolderSoFar &folder = cut.soFar[i];
+            QVERIFY2(totals.count(folder.path), folder.path.c_str());
+            if (folder.finished)
+                QCOMPARE(folder.bytes, totals[folder.path]);
+            else
+                QVERIFY(folder.bytes < totals[folder.path]);
+            QVERIFY(folder.finished || threads == 1 || i >= 2);
+            finished += folder.finished ? 1 : 0;
+        }
+        if (threads == 1) {
+            QVERIFY(finished > 0);
+            QVERIFY(finished < 8);
+        }
+    }
+
     // Cancel pressed while the calling thread waits: the pump runs on the waiting thread and the
     // workers stop; only whole totals are cached.
     void cancelThroughThePumpOfTheWaitingThread()
