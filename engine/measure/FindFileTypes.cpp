@@ -18,8 +18,10 @@ using LinkedFiles = std::unordered_map<platform::FolderId, LinkedFile, platform:
 // depend on which thread met which of its names first.
 void keepLinked(LinkedFiles &files, platform::FolderId id, std::string_view spelling, std::int64_t bytes)
 {
-    const auto [kept, isNew] = files.try_emplace(id, LinkedFile{std::string(spelling), bytes});
-    if (!isNew && spelling < kept->second.spelling)
+    const auto kept = files.find(id);
+    if (kept == files.end())
+        files.emplace(id, LinkedFile{std::string(spelling), bytes});
+    else if (spelling < kept->second.spelling)
         kept->second.spelling = spelling;
 }
 
