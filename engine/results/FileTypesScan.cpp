@@ -3,7 +3,6 @@
 #include "engine/results/SizeText.h"
 
 #include <QFile>
-#include <QLocale>
 
 namespace {
 
@@ -46,12 +45,11 @@ ScanResult fileTypesAsScan(const MeasureRequest &request, const FileTypesResult 
             name += QStringLiteral(" (") + spellings.join(QStringLiteral(", "))
                     + (row.allSpellings ? QString() : QStringLiteral(", ...")) + QLatin1Char(')');
         }
-        const double share = found.total > 0 ? 100.0 * static_cast<double>(row.bytes) / static_cast<double>(found.total) : 0.0;
         ScanBar bar;
         bar.sizeColumn = ChooseBestSizeScale(static_cast<long double>(row.bytes)) + barSeparator;
         bar.label = bar.sizeColumn + name
                     + (row.files == 1 ? QStringLiteral(" \u00B7 1 file") : QStringLiteral(" \u00B7 %1 files").arg(row.files))
-                    + QStringLiteral(" \u00B7 %1 %").arg(QLocale().toString(share, 'f', 1));
+                    + QStringLiteral(" \u00B7 ") + shareText(row.bytes, found.total);
         bar.value = static_cast<double>(row.bytes);
         bar.bytes = row.bytes;
         bar.files = row.files;
