@@ -89,6 +89,8 @@ public:
     void ShellTreeView1ContextMenu(const QPoint &globalPos);
     void actShowFilesExecute(const std::string &folder);
     void actLargestFilesExecute(const std::string &folder);
+    // The types of the files beneath folder, in a list that can make a filter of them.
+    void actFileTypesExecute(const std::string &folder);
     void actMoveToTrashExecute(const TrashItem &item);
     // Measures folder, so that the question can say what goes, and moves it to the trash.
     void actMoveFolderToTrashExecute(const std::string &folder);

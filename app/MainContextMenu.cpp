@@ -5,6 +5,8 @@
 #include "controls/Bar.h"
 #include "controls/BarGraph.h"
 #include "dialogs/FileList.h"
+#include "dialogs/FileTypesList.h"
+#include "engine/measure/FindFileTypes.h"
 #include "engine/measure/FindLargestFiles.h"
 #include "engine/results/SizeText.h"
 #include "platform/LastFunctionName.h"
@@ -61,8 +63,10 @@ void TfrmDirweight::BarGraph1ContextMenu(TBar *bar, const QPoint &globalPos)
         offWhileScanShown(withDeleteKeys(addContextItem(QStringLiteral("Delete Permanently..."), [this, item] { actDeleteExecute(item); })));
     } else {
         const std::string folder = bar ? *looseFolder : m_shownFolder;
-        if (!bar)
+        if (!bar) {
             addContextItem(QStringLiteral("Largest Files..."), [this, folder] { actLargestFilesExecute(folder); });
+            addContextItem(QStringLiteral("File Types..."), [this, folder] { actFileTypesExecute(folder); });
+        }
         addContextItem(QStringLiteral("Show Files..."), [this, folder] { actShowFilesExecute(folder); });
         offWhileScanShown(addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); }));
         addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
@@ -124,6 +128,7 @@ void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<voi
     addContextItem(QStringLiteral("Measure"), std::move(measure));
     addUpItem();
     addContextItem(QStringLiteral("Largest Files..."), fromSource([this, folder] { actLargestFilesExecute(folder); }));
+    addContextItem(QStringLiteral("File Types..."), fromSource([this, folder] { actFileTypesExecute(folder); }));
     addContextItem(QStringLiteral("Show Files..."), fromSource([this, folder] { actShowFilesExecute(folder); }));
     QAction *open = addContextItem(QStringLiteral("Open in File Manager"), [folder] { openPath(folder); });
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });
@@ -192,6 +197,37 @@ void TfrmDirweight::actLargestFilesExecute(const std::string &folder)
                                   found.total, bytesColumnTitle(request.options()), this);
     list->offDisk = m_scanShown;
     list->onTrashed = [this](const std::string &path) { run([this, path] { itemTrashed(path); }); };
+    list->open();
+}
+
+void TfrmDirweight::actFileTypesExecute(const std::string &folder)
+{
+    LastFunctionName = "actFileTypesExecute";
+    // Enough for any tree's list, and a table per thread that stays small.
+    constexpr std::size_t Listed = 100;
+    const MeasureRequest request = requestFor(folder);
+    FileTypesResult found;
+    // The walk shows its progress where a scan does; the graph keeps what it showed.
+    const QStringList title = BarGraph1->Title;
+    const bool walked = whileMeasuring([&](ScanStatus &status) {
+        const auto keepTitle = qScopeGuard([&] { BarGraph1->Title = title; BarGraph1->update(); });
+        found = findFileTypes(m_engine, request, Listed, status);
+    });
+    if (!walked || found.cancelled)
+        return;
+    QStringList heading = {QFile::decodeName(QByteArray::fromStdString(request.folder())), filterTitleLine(request),
+                           QStringLiteral("The types of the files beneath this folder (%1)")
+                               .arg(ChooseBestSizeScale(static_cast<long double>(found.total)))};
+    addUnreadableLine(heading, found.unreadable);
+    auto *list = new TfrmFileTypes(heading, std::move(found.types), found.total, bytesColumnTitle(request.options()),
+                                   this);
+    list->currentFilters = [this] { return FFilters; };
+    list->onMakeFilter = [this](const std::string &name, const std::string &patterns) {
+        run([this, name, patterns] {
+            FFilters.push_back(makeFilterEntry(name, patterns));
+            FilterClick(static_cast<int>(FFilters.size()));
+        });
+    };
     list->open();
 }
 

@@ -157,6 +157,7 @@ void TfrmDirweight::ScanTreeContextMenu(const QPoint &globalPos)
     addContextItem(QStringLiteral("Measure"), [this] { ScanTreeActivated(); });
     addUpItem();
     addContextItem(QStringLiteral("Largest Files..."), fromScan([this, folder] { actLargestFilesExecute(folder); }));
+    addContextItem(QStringLiteral("File Types..."), fromScan([this, folder] { actFileTypesExecute(folder); }));
     addContextItem(QStringLiteral("Show Files..."), fromScan([this, folder] { actShowFilesExecute(folder); }));
     offDisk(addContextItem(QStringLiteral("Open in File Manager"), [] {}));
     addContextItem(QStringLiteral("Copy Path"), [folder] { copyPath(folder); });

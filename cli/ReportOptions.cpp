@@ -12,12 +12,16 @@ namespace {
 // The most files --largest lists: enough for any screen, and its heaps stay small.
 constexpr int MostLargest = 1000000;
 
-int parseLargest(std::string_view text)
+// The most types --types lists; each thread's table holds a multiple of it.
+constexpr int MostTypes = 10000;
+constexpr int DefaultTypes = 100;
+
+int parseCount(std::string_view option, std::string_view text, int most)
 {
     int n = 0;
     const auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), n);
-    if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 1 || n > MostLargest)
-        throw std::invalid_argument("--largest needs a whole number from 1 to " + std::to_string(MostLargest)
+    if (text.empty() || error != std::errc() || end != text.data() + text.size() || n < 1 || n > most)
+        throw std::invalid_argument(std::string(option) + " needs a whole number from 1 to " + std::to_string(most)
                                     + ", not \"" + std::string(text) + "\"");
     return n;
 }
@@ -36,7 +40,8 @@ std::string patternsOf(std::string_view option, std::string patterns)
 const char *reportUsage()
 {
     static const std::string usage =
-        "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N] [--largest N]\n"
+        "Usage: dirweight-report [--filter NAME | --patterns PATTERNS] [--json] [--jobs N]\n"
+        "                        [--largest N | --types [N]]\n"
         "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
         "       dirweight-report --export FILE [-x] [--skip PATTERNS] FOLDER\n"
         "       dirweight-report --import FILE [options above] [PATH]\n"
@@ -53,6 +58,8 @@ const char *reportUsage()
         "  --json               print one JSON object instead of text\n"
         "  --jobs N             walk on N threads, from 1 to 1024 (default below)\n"
         "  --largest N          list the N largest matching files beneath FOLDER instead\n"
+        "  --types [N]          list the N largest types (extensions) of the matching files beneath\n"
+        "                       FOLDER instead, with their bytes, files and share (default 100)\n"
         "  -o, --export FILE    write the scan of FOLDER to FILE (\"-\": standard output) in the JSON\n"
         "                       export format that ncdu and gdu read and write\n"
         "  -f, --import FILE    measure the scan in FILE (\"-\": standard input), an export of\n"
@@ -72,6 +79,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
 {
     ReportOptions options;
     bool folderGiven = false;
+    int folderAt = 0;
+    int uncountedTypesAt = -1; // where N would have been after a --types without one
     bool optionsEnded = false;
     for (int i = 1; i < argc; ++i) {
         const std::string_view arg = argv[i];
@@ -95,7 +104,13 @@ ReportOptions parseReportOptions(int argc, char **argv)
         } else if (!optionsEnded && arg == "--jobs") {
             options.jobs = ParseThreadCount(value());
         } else if (!optionsEnded && arg == "--largest") {
-            options.largest = parseLargest(value());
+            options.largest = parseCount(arg, value(), MostLargest);
+        } else if (!optionsEnded && arg == "--types") {
+            // N is optional: an argument that begins with a digit is it, anything else is not.
+            const bool counted = i + 1 < argc && argv[i + 1][0] >= '0' && argv[i + 1][0] <= '9';
+            options.types = counted ? parseCount(arg, argv[++i], MostTypes) : DefaultTypes;
+            if (!counted)
+                uncountedTypesAt = i + 1;
         } else if (!optionsEnded && (arg == "--import" || arg == "-f")) {
             options.importFrom = value();
         } else if (!optionsEnded && (arg == "--one-file-system" || arg == "-x")) {
@@ -110,6 +125,9 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.measure.linksOnce = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             throw std::invalid_argument("unknown option " + std::string(arg));
+        } else if (folderGiven && folderAt == uncountedTypesAt) {
+            // Two folders, the first right after --types: it was meant as N.
+            parseCount("--types", options.folder, MostTypes);
         } else if (folderGiven) {
             throw std::invalid_argument("only one FOLDER can be measured");
         } else if (arg.empty()) {
@@ -117,22 +135,25 @@ ReportOptions parseReportOptions(int argc, char **argv)
         } else {
             options.folder = arg;
             folderGiven = true;
+            folderAt = i;
         }
     }
     if (options.help || options.version)
         return options;
     if (options.filterName && options.patterns)
         throw std::invalid_argument("--filter and --patterns exclude each other");
+    if (options.largest && options.types)
+        throw std::invalid_argument("--largest and --types exclude each other");
     if (options.importFrom && options.importFrom->empty())
         throw std::invalid_argument("--import needs a FILE, or - for standard input");
     if (!folderGiven && !options.importFrom)
         throw std::invalid_argument("FOLDER is missing");
     // An export holds every file with both sizes and its links, for its reader to measure.
     if (options.exportTo
-        && (options.json || options.largest || options.filterName || options.patterns || options.measure.diskUsage
+        && (options.json || options.largest || options.types || options.filterName || options.patterns || options.measure.diskUsage
             || options.measure.linksOnce))
         throw std::invalid_argument("--export writes every file with both its sizes; --filter, --patterns, "
-                                    "--disk-usage, --links-once, --json and --largest apply when a scan is read");
+                                    "--disk-usage, --links-once, --json, --largest and --types apply when a scan is read");
     if (options.exportTo && options.importFrom)
         throw std::invalid_argument("--export writes a scan of a folder on disk; --import reads one");
     if (options.exportTo && options.exportTo->empty())

@@ -11,6 +11,7 @@ struct ReportOptions {
     std::optional<std::string> patterns;   // --patterns PATTERNS: a pattern string
     std::optional<int> jobs;               // --jobs N: threads for the walk
     std::optional<int> largest;            // --largest N: list the N largest files instead
+    std::optional<int> types;              // --types [N]: list the N largest file types instead
     std::optional<std::string> importFrom; // --import FILE (-f): measure a scan read from FILE; folder is then a PATH in it
     MeasureOptions measure; // --one-file-system (-x), --skip PATTERNS, --disk-usage, --links-once
     std::optional<std::string> exportTo;   // --export FILE (-o): write the scan there, "-" for standard output

@@ -85,6 +85,8 @@ QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
                       {QStringLiteral("value"), static_cast<qint64>(bar.bytes)},
                       {QStringLiteral("data"), decoded(bar.stringData)}};
         addBytesUnlessText(o, QStringLiteral("dataHex"), bar.stringData);
+        if (bar.files)
+            o.insert(QStringLiteral("files"), static_cast<qint64>(*bar.files));
         addUnreadable(o, bar.unreadable, bar.unreadable.count > 0);
         if (bar.leftOut)
             o.insert(QStringLiteral("leftOut"), QLatin1String(bar.leftOut));
@@ -135,7 +137,8 @@ QByteArray reportText(const ReportHeader &header, const ScanResult &result, bool
     for (const ScanBar &bar : result.bars) {
         if (blockBars)
             text += (blockBar(bar.value, maxValue, 30) + QStringLiteral("  ")).toStdString();
-        const bool folder = !looseFilesFolder(bar.stringData);
+        // A type's data is no path; its label is its whole line.
+        const bool folder = !bar.files && !looseFilesFolder(bar.stringData);
         text += folder ? escapedForTerminal(bar.sizeColumn.toStdString() + bar.stringData.substr(nameStart))
                        : escapedForTerminal(bar.label.toStdString());
         if (bar.leftOut)

@@ -4,8 +4,10 @@
 #include "engine/export/ExportWalk.h"
 #include "engine/filters/ActiveFilter.h"
 #include "engine/filters/FilterFile.h"
+#include "engine/measure/FindFileTypes.h"
 #include "engine/measure/FindLargestFiles.h"
 #include "engine/measure/SizeEngine.h"
+#include "engine/results/FileTypesScan.h"
 #include "engine/results/LargestFilesScan.h"
 #include "engine/results/Scan.h"
 #include "engine/stored/ExportReader.h"
@@ -219,8 +221,11 @@ int main(int argc, char **argv)
     g_engine = &engine;
     cancelOnCtrlC();
 
-    // The scan, or with --largest the largest files, which come in their own order.
+    // The scan, or with --largest the largest files and with --types the types, which come in
+    // their own order.
     auto measure = [&](ScanProgress &progress) {
+        if (options.types)
+            return fileTypesAsScan(request, findFileTypes(engine, request, static_cast<std::size_t>(*options.types), progress));
         if (options.largest) {
             const LargestFilesResult found = findLargestFiles(engine, request, static_cast<std::size_t>(*options.largest),
                                                               progress);

@@ -253,9 +253,7 @@ QString TfrmEditFileFilters::whyNameRefused(int row, const QString &name) const
         return {};
     for (int other = 0; other < ValueListEditor1->rowCount(); ++other) {
         if (other != row && sameFilterName(cellBytes(other, kNameColumn), bytes))
-            return tr("Filter %1 is already named \"%2\"; names must differ in more than letter case.")
-                .arg(other + 1)
-                .arg(nameAt(other));
+            return nameTakenMessage(other + 1, nameAt(other));
     }
     return {};
 }

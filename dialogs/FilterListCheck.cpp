@@ -44,6 +44,22 @@ QString whyNameTextRefused(const QString &name, bool rowHasPatterns)
     return {};
 }
 
+QString nameTakenMessage(int number, const QString &shown)
+{
+    return tr("Filter %1 is already named \"%2\"; names must differ in more than letter case.").arg(number).arg(shown);
+}
+
+QString whyNewFilterNameRefused(const QString &name, const std::vector<std::string> &entries)
+{
+    if (const QString reason = whyNameTextRefused(name, true); !reason.isEmpty())
+        return reason;
+    const std::string bytes = bytesOfCellText(name);
+    if (bytes.empty())
+        return tr("A filter needs a name.");
+    const int taken = findFilter(entries, bytes);
+    return taken < 0 ? QString() : nameTakenMessage(taken + 1, cellTextOf(FilterName(entries[static_cast<std::size_t>(taken)])));
+}
+
 FilterRowsProblem whyFilterRowsRefused(const std::vector<FilterRow> &rows)
 {
     std::unordered_map<std::string, const FilterRow *> byName;

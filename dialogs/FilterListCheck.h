@@ -16,6 +16,14 @@ QString whyCellTextRefused(const QString &text);
 // are patterns typed into the wrong column.
 QString whyNameTextRefused(const QString &name, bool rowHasPatterns);
 
+// What refuses a name that filter number (from 1), named shown, already has.
+QString nameTakenMessage(int number, const QString &shown);
+
+// Why name may not be given to a new filter added to entries, or an empty text when it may: a
+// name refused as above, no name at all, or a name another filter has (letter case not
+// regarded).
+QString whyNewFilterNameRefused(const QString &name, const std::vector<std::string> &entries);
+
 // One row of the editor that will be kept, with its number as the user sees it (from 1) and the
 // bytes of its cells as they will be written.
 struct FilterRow {

@@ -14,6 +14,13 @@ struct FolderId {
     bool operator==(const FolderId &) const = default;
 };
 
+struct FolderIdHash {
+    std::size_t operator()(FolderId id) const
+    {
+        return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) * 0x9e3779b97f4a7c15ULL);
+    }
+};
+
 // Which item was measured and which folder held it: what an action on it must find again.
 struct ItemIds {
     FolderId folder;
@@ -39,14 +46,8 @@ public:
     }
 
 private:
-    struct Hash {
-        std::size_t operator()(FolderId id) const
-        {
-            return std::hash<ino_t>()(id.inode) ^ (std::hash<dev_t>()(id.device) * 0x9e3779b97f4a7c15ULL);
-        }
-    };
     std::vector<FolderId> m_ids;
-    std::unordered_set<FolderId, Hash> m_members;
+    std::unordered_set<FolderId, FolderIdHash> m_members;
 };
 
 } // namespace platform

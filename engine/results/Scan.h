@@ -21,6 +21,7 @@ struct ScanBar {
     std::string stringData; // the subfolder's path, or looseFilesData() of the scanned path
     platform::ItemIds ids;  // the scanned folder's and the subfolder's, as listed; none for loose files
     std::int64_t bytes = 0; // the value, exactly
+    std::optional<std::int64_t> files; // the files a bar of file types counts
     Unreadable unreadable;  // what could not be read beneath the subfolder (or of the loose files)
     // Why the measuring options left the subfolder out unopened ("skipped", "other file
     // system"); null when it was measured.

@@ -47,3 +47,9 @@ QString ChooseBestSizeScale(long double bytes)
     text += QStringLiteral("%1").arg(static_cast<int>(std::llround(cents)), 2, 10, QLatin1Char('0'));
     return text + QLatin1Char(' ') + QLatin1String(unit);
 }
+
+QString shareText(std::int64_t part, std::int64_t whole)
+{
+    const double share = whole > 0 ? 100.0 * static_cast<double>(part) / static_cast<double>(whole) : 0.0;
+    return QLocale().toString(share, 'f', 1) + QStringLiteral(" %");
+}

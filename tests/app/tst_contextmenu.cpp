@@ -295,7 +295,7 @@ private slots:
         QTest::addColumn<QStringList>("items");
         const QStringList subfolder = {"Open", "Open in File Manager", "Copy Path", "Move to Trash...", "Delete Permanently..."};
         const QStringList loose = {"Show Files...", "Open in File Manager", "Copy Path"};
-        const QStringList title = QStringList{"Largest Files..."} + loose;
+        const QStringList title = QStringList{"Largest Files...", "File Types..."} + loose;
         QTest::newRow("right click on the title") << Gesture::RightClickTitle << QByteArray() << title;
         QTest::newRow("right click below the bars") << Gesture::RightClickBelow << QByteArray() << title;
         QTest::newRow("menu key on a subfolder") << Gesture::MenuKey << QByteArray("A") << subfolder;
@@ -404,7 +404,7 @@ private slots:
         makeTree(t);
         auto w = windowShowing(t.path("W"));
         askForTreeMenu(*w, gesture, t.path("W/B"), t.path("W/A"));
-        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Up", "Largest Files...", "Show Files...",
+        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Up", "Largest Files...", "File Types...", "Show Files...",
                                               "Open in File Manager", "Copy Path", "Move to Trash...", "Delete Permanently...", "",
                                               "Open Scan..."}));
         QCOMPARE(QString::fromStdString(w->ShellTreeView1->selectedPath()), QString::fromStdString(t.path("W/B")));

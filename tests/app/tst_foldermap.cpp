@@ -235,7 +235,7 @@ private slots:
         QVERIFY(w->FolderMap1->rect().contains(at));
         QContextMenuEvent right(QContextMenuEvent::Mouse, at, w->FolderMap1->mapToGlobal(at));
         QCoreApplication::sendEvent(w->FolderMap1, &right);
-        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Up", "Largest Files...", "Show Files...",
+        QCOMPARE(shownItems(*w), (QStringList{"Measure", "Up", "Largest Files...", "File Types...", "Show Files...",
                                              "Open in File Manager", "Copy Path", "Move to Trash...", "Delete Permanently..."}));
         choose(w->pmnuContext, QStringLiteral("Measure"));
         QCOMPARE(w->FWorkingPath, t.path("A/S/T/deep"));

@@ -276,6 +276,52 @@ private slots:
                                          "1.00 Bytes   \u00BB   c/small.txt\n"));
     }
 
+    // Types of a tree in text and JSON, with the count as given or the default, on one thread
+    // and on four, from the disk and from its export.
+    void fileTypes()
+    {
+        Tree t;
+        t.file("W/a.jpg", 300);
+        t.file("W/sub/b.JPG", 200);
+        t.file("W/sub/c.txt", 50);
+        t.file("W/.bashrc", 7);
+        t.file("W/sub/d.gz", 5);
+        const QString folder = QString::fromStdString(t.path("W"));
+        const Run text = report({QStringLiteral("--types"), QStringLiteral("2"), folder});
+        QCOMPARE(text.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(text.out),
+                 folder + QStringLiteral("\nFilter: All files\nTotal Size: 562.00 Bytes\n"
+                                         "500.00 Bytes   \u00BB   jpg (JPG, jpg) \u00B7 2 files \u00B7 89.0 %\n"
+                                         "50.00 Bytes   \u00BB   txt \u00B7 1 file \u00B7 8.9 %\n"
+                                         "12.00 Bytes   \u00BB   (other types) \u00B7 2 files \u00B7 2.1 %\n"));
+        QTemporaryDir dir;
+        const QString scan = dir.filePath(QStringLiteral("scan.json"));
+        QCOMPARE(report({QStringLiteral("--export"), scan, folder}).exitCode, 0);
+        QByteArray first;
+        for (const QStringList &source : {QStringList{folder}, QStringList{QStringLiteral("--import"), scan}}) {
+            for (const char *jobs : {"1", "4"}) {
+                const Run json = report(QStringList{QStringLiteral("--json"), QStringLiteral("--jobs"), QString::fromLatin1(jobs),
+                                                    QStringLiteral("--types")}
+                                        + source);
+                QCOMPARE(json.exitCode, 0);
+                const QJsonObject o = QJsonDocument::fromJson(json.out).object();
+                QCOMPARE(o.value("total").toInteger(), 562);
+                QCOMPARE(o.value("files").toInteger(), 5);
+                const QJsonArray types = o.value("bars").toArray();
+                QCOMPARE(types.size(), 4);
+                QCOMPARE(types[0].toObject().value("data").toString(), QStringLiteral("jpg"));
+                QCOMPARE(types[0].toObject().value("value").toInteger(), 500);
+                QCOMPARE(types[0].toObject().value("files").toInteger(), 2);
+                QCOMPARE(types[3].toObject().value("label").toString(),
+                         QStringLiteral("5.00 Bytes   \u00BB   gz \u00B7 1 file \u00B7 0.9 %"));
+                QVERIFY(types[2].toObject().value("label").toString().contains(QStringLiteral("(no extension)")));
+                if (first.isEmpty())
+                    first = QJsonDocument(types).toJson();
+                QCOMPARE(QJsonDocument(types).toJson(), first);
+            }
+        }
+    }
+
     // No thread can be started besides the report's own: the same numbers, one line on stderr
     // and success; fewer threads than asked for: not a word.
     void threadsRefused_data()
@@ -877,6 +923,12 @@ private slots:
         QTest::newRow("threads missing") << QStringList{"/", "--jobs"} << 2 << "" << "--jobs needs a value";
         QTest::newRow("no files to list") << QStringList{"--largest", "0", "/"} << 2 << "" << "--largest needs a whole number";
         QTest::newRow("too many files to list") << QStringList{"--largest", "1000001", "/"} << 2 << "" << "not \"1000001\"";
+        QTest::newRow("no types to list") << QStringList{"--types", "0", "/"} << 2 << "" << "--types needs a whole number";
+        QTest::newRow("types not a number") << QStringList{"--types", "x", "/"} << 2 << "" << "--types needs a whole number";
+        QTest::newRow("types with a sign") << QStringList{"--types", "+5", "/"} << 2 << "" << "--types needs a whole number";
+        QTest::newRow("types and largest") << QStringList{"--types", "--largest", "3", "/"} << 2 << ""
+                                           << "--largest and --types exclude each other";
+        QTest::newRow("export of types") << QStringList{"-o", "-", "--types", "/"} << 2 << "" << "--export writes every file";
         QTest::newRow("skip without patterns") << QStringList{"/", "--skip"} << 2 << "" << "--skip needs a value";
         QTest::newRow("empty patterns") << QStringList{"--patterns", "", "/proc/self"} << 2 << "" << "--patterns needs at least one pattern";
         QTest::newRow("blank patterns") << QStringList{"--patterns", " ; ", "/proc/self"} << 2 << "" << "not \" ; \"";
