@@ -30,6 +30,7 @@ const char *reportUsage()
         "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
         "       dirweight-report --export FILE [-x] [--skip PATTERNS] FOLDER\n"
         "       dirweight-report --import FILE [options above] [PATH]\n"
+        "       dirweight-report --devices [--json] [FOLDER...]\n"
         "       dirweight-report --version | --help\n"
         "\n"
         "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
@@ -48,6 +49,9 @@ const char *reportUsage()
         "  -f, --import FILE    measure the scan in FILE (\"-\": standard input), an export of\n"
         "                       ncdu, gdu or --export, instead of the disk; PATH is a folder in\n"
         "                       the scan, absolute or relative to its folder (default: that folder)\n"
+        "  --devices            list the mounted file systems that hold data with their size, used\n"
+        "                       and free space, the home folder's first; with FOLDERs, the ones\n"
+        "                       that hold them\n"
         "  --version            print the version\n"
         "  --help               show this help\n"
         "\n"
@@ -76,6 +80,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.help = true;
         } else if (!optionsEnded && arg == "--version") {
             options.version = true;
+        } else if (!optionsEnded && arg == "--devices") {
+            options.devices = true;
         } else if (!optionsEnded && arg == "--json") {
             options.json = true;
         } else if (!optionsEnded && arg == "--filter") {
@@ -100,17 +106,26 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.measure.linksOnce = true;
         } else if (!optionsEnded && arg.size() > 1 && arg.front() == '-') {
             throw std::invalid_argument("unknown option " + std::string(arg));
-        } else if (folderGiven) {
-            throw std::invalid_argument("only one FOLDER can be measured");
         } else if (arg.empty()) {
             throw std::invalid_argument("FOLDER is empty");
         } else {
-            options.folder = arg;
+            if (!folderGiven)
+                options.folder = arg;
+            options.folders.emplace_back(arg);
             folderGiven = true;
         }
     }
     if (options.help || options.version)
         return options;
+    if (options.devices) {
+        if (options.filterName || options.patterns || options.jobs || options.largest || options.importFrom
+            || options.exportTo || options.measure.oneFileSystem || !options.measure.skip.empty() || options.measure.diskUsage
+            || options.measure.linksOnce)
+            throw std::invalid_argument("--devices lists file systems; it takes --json and FOLDERs only");
+        return options;
+    }
+    if (options.folders.size() > 1)
+        throw std::invalid_argument("only one FOLDER can be measured");
     if (options.filterName && options.patterns)
         throw std::invalid_argument("--filter and --patterns exclude each other");
     if (options.importFrom && options.importFrom->empty())
