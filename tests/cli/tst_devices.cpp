@@ -8,14 +8,9 @@
 #include <QTest>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fcntl.h>
 #include <map>
 #include <sstream>
 #include <string>
-#include <sys/mount.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -31,16 +26,6 @@ std::string outputOf(const std::string &command)
         pclose(pipe);
     }
     return out;
-}
-
-bool writeFile(const std::string &path, std::size_t bytes)
-{
-    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return false;
-    const std::string data(bytes, 'x');
-    const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
-    return close(fd) == 0 && written;
 }
 
 struct Space {
@@ -86,9 +71,8 @@ void TestDevices::sameNumbersAsDf()
     const std::string small = dir.filePath(QStringLiteral("small")).toStdString();
     const std::string large = dir.filePath(QStringLiteral("large")).toStdString();
     const int result = inPrivateMounts([&] {
-        if (mkdir(small.c_str(), 0755) != 0 || mkdir(large.c_str(), 0755) != 0
-            || mount("dwtest", small.c_str(), "tmpfs", 0, "size=1m") != 0
-            || mount("dwtest", large.c_str(), "tmpfs", 0, "size=3m") != 0 || !writeFile(small + "/data", 200 * 1024))
+        if (!mountTmpfs(small, "dwtest", "1m") || !mountTmpfs(large, "dwtest", "3m")
+            || !writeFilledFile(small + "/data", 200 * 1024))
             return 77;
         const std::string report = std::string(DIRWEIGHT_REPORT " --devices --json ") + small + " " + large;
         const QJsonArray devices = QJsonDocument::fromJson(QByteArray::fromStdString(outputOf(report)))
@@ -130,9 +114,7 @@ void TestDevices::homeFirstAndTmpfsOnlyWhenAsked()
     const std::string home = dir.filePath(QStringLiteral("home")).toStdString();
     const std::string other = dir.filePath(QStringLiteral("other")).toStdString();
     const int result = inPrivateMounts([&] {
-        if (mkdir(home.c_str(), 0755) != 0 || mkdir(other.c_str(), 0755) != 0
-            || mount("dwhome", home.c_str(), "tmpfs", 0, "size=1m") != 0
-            || mount("dwother", other.c_str(), "tmpfs", 0, "size=1m") != 0)
+        if (!mountTmpfs(home, "dwhome", "1m") || !mountTmpfs(other, "dwother", "1m"))
             return 77;
         const std::string report = "HOME=" + home + " " DIRWEIGHT_REPORT " --devices --json";
         const QJsonArray devices = QJsonDocument::fromJson(QByteArray::fromStdString(outputOf(report)))
