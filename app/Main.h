@@ -109,6 +109,12 @@ public:
     void ScanTreeActivated();
     void ScanTreeContextMenu(const QPoint &globalPos);
     void tbtnExploreClick();
+    // The devices view as a place of its own (Alt+Home, the tree's menu): Back returns from it
+    // as from a folder (MainDevices.cpp).
+    void actDevicesExecute();
+    // One bar per mounted file system: its used share, its space, its mount point, which a click
+    // measures.
+    void showDevices();
     // Shows or hides the folder map as the map button says.
     void tbtnMapClick();
     // The hint for the tile the pointer is on (-1: none), of node's folder or of its files.
@@ -165,6 +171,7 @@ public:
     QPushButton *sbtnCancel;
     ElidedLabel *lblStatusNote; // a lasting note below the graph, hidden while there is none
     ElidedLabel *lblScanNote; // how far a cancelled scan on show got; hidden for a whole one
+    ElidedLabel *lblDiskSpace; // the free and total space of the folder on show's file system
     QMenu *pmnuHistory;
     QMenu *pmnuFilters;
     QMenu *pmnuContext; // the graph's and the tree's context menu, rebuilt each time it opens
@@ -192,6 +199,10 @@ private:
     // After a step back or up, the bar of the folder just left, when it is one of the graph's, has
     // the focus whenever the graph has it.
     void focusBarOf(const std::string &folder);
+    // The line of the folder on show's disk space and the devices view's key.
+    void createDevicesView();
+    // The status line says the free and total space of the folder on show's file system.
+    void showDiskSpace();
     bool showLastingHint(QObject *watched, QHelpEvent *event);
     // Runs measure with the window as a scan has it: the wait cursor, the tree, graph and tool
     // bar disabled, and the status panel with the progress and Cancel, however measure ends.

@@ -137,6 +137,8 @@ void TfrmDirweight::popupFolderMenu(const std::string &folder, std::function<voi
     if (diskTree) {
         pmnuContext->addSeparator();
         addContextItem(QStringLiteral("Open Scan..."), [this] { actOpenScanExecute(); });
+        if (folder == "/")
+            addContextItem(QStringLiteral("Devices"), [this] { actDevicesExecute(); });
     } else {
         offWhileScanShown(open);
         offWhileScanShown(trash);

@@ -43,7 +43,11 @@ TfrmDirweight::TfrmDirweight(const std::vector<std::string> &arguments, QWidget 
     tbtnMap->setChecked(map.shown);
     showFolderMap(map.shown);
     connectHandlers();
+    createDevicesView();
     FormCreate(arguments);
+    // With no folder to measure, the window starts from the disks.
+    if (FWorkingPath.empty())
+        run([this] { showDevices(); });
     // The first thing to do is to choose a folder; after a scan the focus comes back here.
     ShellTreeView1->setFocus();
 }

@@ -1,3 +1,4 @@
+#include "app/DeviceBars.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/MenuItems.h"
@@ -121,7 +122,7 @@ void TfrmDirweight::pmnuHistoryPopup()
     LastFunctionName = "pmnuHistoryPopup";
     clearMenuItems(*pmnuHistory);
     for (const std::string &path : FHistory) {
-        addMenuItem(*pmnuHistory, QFile::decodeName(QByteArray::fromStdString(path)), false,
+        addMenuItem(*pmnuHistory, placeCaption(path), false,
                     [this](int position) { run([this, position] { BackHistoryClick(position); }); });
     }
 }
@@ -175,7 +176,7 @@ void TfrmDirweight::tbtnExploreClick()
 void TfrmDirweight::actExploreExecute()
 {
     LastFunctionName = "actExploreExecute";
-    if (!FWorkingPath.empty() && !m_scanShown)
+    if (!FWorkingPath.empty() && FWorkingPath != DevicesPlace && !m_scanShown)
         openPath(FWorkingPath);
 }
 

@@ -1,3 +1,4 @@
+#include "app/DeviceBars.h"
 #include "app/FolderTree.h"
 #include "app/Main.h"
 #include "app/ScanMarks.h"
@@ -53,6 +54,8 @@ private:
 void TfrmDirweight::actFindSizesExecute()
 {
     LastFunctionName = "actFindSizesExecute";
+    if (FWorkingPath == DevicesPlace)
+        return showDevices();
     const std::string filter = GetActiveFilterString();
     const QString name = GetActiveFilterName();
     RefreshForFolder(FWorkingPath, true, filter, name);
@@ -93,6 +96,7 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         // of many subfolders that takes a moment of its own.
         showScanResult(result);
         noteWhatACancelLeft(result);
+        showDiskSpace();
         keepForFolderMap(result, request.sizeKey());
         if (again) {
             // The bars just made are laid out now, so that the box can scroll back to the place.
@@ -129,6 +133,7 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
 {
     BarGraph1->Title = markedTitle(result);
     BarGraph1->ClearBars();
+    BarGraph1->FullScale = 0.0;
     m_barIds.clear();
     for (const ScanBar &bar : result.bars)
         m_barIds.emplace(bar.stringData, bar.ids);
@@ -160,7 +165,7 @@ void TfrmDirweight::showScanResult(const ScanResult &result)
                 break;
             }
             BarGraph1->AddBar(markedBarLabel(bar), column - widths.value(bar.sizeColumn), bar.value,
-                              QByteArray::fromStdString(bar.stringData), unreadableHint(bar), nullptr);
+                              QByteArray::fromStdString(bar.stringData), barHint(bar), nullptr);
         }
     }
 }

@@ -1,5 +1,7 @@
 #include "app/ScanMarks.h"
 
+#include "app/DeviceBars.h"
+
 #include <QFile>
 
 #include <cstring>
@@ -20,6 +22,16 @@ QString unreadableHint(const ScanBar &bar)
     const auto more = bar.unreadable.count - static_cast<std::int64_t>(bar.unreadable.first.size());
     if (more > 0)
         lines << QStringLiteral("and %1 more").arg(more);
+    return lines.join(QLatin1Char('\n'));
+}
+
+QString barHint(const ScanBar &bar)
+{
+    QStringList lines;
+    for (const QString &part : {otherFileSystemNote(bar), unreadableHint(bar)}) {
+        if (!part.isEmpty())
+            lines << part;
+    }
     return lines.join(QLatin1Char('\n'));
 }
 

@@ -11,5 +11,7 @@ QString markedBarLabel(const ScanBar &bar);
 // The hint of a bar: the first folders that could not be read, each with the reason; empty when
 // all could.
 QString unreadableHint(const ScanBar &bar);
+// The hint of a bar: the unreadable places, and a note when it lies on another file system.
+QString barHint(const ScanBar &bar);
 // The title lines, with a line after the total when folders could not be read.
 QStringList markedTitle(const ScanResult &result);

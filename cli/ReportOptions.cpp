@@ -45,6 +45,7 @@ const char *reportUsage()
         "                        [-x] [--skip PATTERNS] [--disk-usage] [--links-once] FOLDER\n"
         "       dirweight-report --export FILE [-x] [--skip PATTERNS] FOLDER\n"
         "       dirweight-report --import FILE [options above] [PATH]\n"
+        "       dirweight-report --devices [--json] [FOLDER...]\n"
         "       dirweight-report --version | --help\n"
         "\n"
         "Measures FOLDER and prints its size by immediate subfolder, largest first.\n"
@@ -65,6 +66,9 @@ const char *reportUsage()
         "  -f, --import FILE    measure the scan in FILE (\"-\": standard input), an export of\n"
         "                       ncdu, gdu or --export, instead of the disk; PATH is a folder in\n"
         "                       the scan, absolute or relative to its folder (default: that folder)\n"
+        "  --devices            list the mounted file systems that hold data with their size, used\n"
+        "                       and free space, the home folder's first; with FOLDERs, the ones\n"
+        "                       that hold them\n"
         "  --version            print the version\n"
         "  --help               show this help\n"
         "\n"
@@ -95,6 +99,8 @@ ReportOptions parseReportOptions(int argc, char **argv)
             options.help = true;
         } else if (!optionsEnded && arg == "--version") {
             options.version = true;
+        } else if (!optionsEnded && arg == "--devices") {
+            options.devices = true;
         } else if (!optionsEnded && arg == "--json") {
             options.json = true;
         } else if (!optionsEnded && arg == "--filter") {
@@ -128,18 +134,28 @@ ReportOptions parseReportOptions(int argc, char **argv)
         } else if (folderGiven && folderAt == uncountedTypesAt) {
             // Two folders, the first right after --types: it was meant as N.
             parseCount("--types", options.folder, MostTypes);
-        } else if (folderGiven) {
-            throw std::invalid_argument("only one FOLDER can be measured");
         } else if (arg.empty()) {
             throw std::invalid_argument("FOLDER is empty");
         } else {
-            options.folder = arg;
+            if (!folderGiven) {
+                options.folder = arg;
+                folderAt = i;
+            }
+            options.folders.emplace_back(arg);
             folderGiven = true;
-            folderAt = i;
         }
     }
     if (options.help || options.version)
         return options;
+    if (options.devices) {
+        if (options.filterName || options.patterns || options.jobs || options.largest || options.types || options.importFrom
+            || options.exportTo || options.measure.oneFileSystem || !options.measure.skip.empty() || options.measure.diskUsage
+            || options.measure.linksOnce)
+            throw std::invalid_argument("--devices lists file systems; it takes --json and FOLDERs only");
+        return options;
+    }
+    if (options.folders.size() > 1)
+        throw std::invalid_argument("only one FOLDER can be measured");
     if (options.filterName && options.patterns)
         throw std::invalid_argument("--filter and --patterns exclude each other");
     if (options.largest && options.types)

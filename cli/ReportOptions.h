@@ -4,9 +4,12 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 struct ReportOptions {
     std::string folder;
+    std::vector<std::string> folders;      // every FOLDER given; several only with --devices
+    bool devices = false;                  // --devices: the mounted file systems and their space instead
     std::optional<std::string> filterName; // --filter NAME: a saved filter
     std::optional<std::string> patterns;   // --patterns PATTERNS: a pattern string
     std::optional<int> jobs;               // --jobs N: threads for the walk

@@ -19,14 +19,6 @@ QString decoded(const std::string &bytes)
     return QFile::decodeName(QByteArray::fromStdString(bytes));
 }
 
-// Where bytes are not UTF-8, their decoded text cannot give them back: the object also
-// carries them exactly, in hexadecimal.
-void addBytesUnlessText(QJsonObject &object, const QString &key, const std::string &bytes)
-{
-    if (!isWellFormedUtf8(bytes))
-        object.insert(key, QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()));
-}
-
 // A bar of whole and partial blocks, padded to width columns.
 QString blockBar(double value, double maxValue, int width)
 {
@@ -76,6 +68,12 @@ std::string filterLine(const ReportHeader &header, const QString &line)
 }
 
 } // namespace
+
+void addBytesUnlessText(QJsonObject &object, const QString &key, const std::string &bytes)
+{
+    if (!isWellFormedUtf8(bytes))
+        object.insert(key, QString::fromLatin1(QByteArray::fromStdString(bytes).toHex()));
+}
 
 QByteArray reportJson(const ReportHeader &header, const ScanResult &result)
 {

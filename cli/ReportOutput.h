@@ -2,6 +2,7 @@
 
 #include "engine/results/Scan.h"
 
+#include <QJsonObject>
 #include <QString>
 
 #include <cstdio>
@@ -15,6 +16,10 @@ struct ReportHeader {
     MeasureOptions options;
     std::string filterNameBytes; // the bytes filterName was decoded from
 };
+
+// Where bytes are not UTF-8, their decoded text cannot give them back: the object also carries
+// them exactly, in hexadecimal, under key.
+void addBytesUnlessText(QJsonObject &object, const QString &key, const std::string &bytes);
 
 // The scan as one JSON object; bars in display order, and the measuring options in effect. A path,
 // filter name or pattern string that is not UTF-8 also comes as its bytes in hexadecimal

@@ -1,3 +1,4 @@
+#include "cli/DeviceReport.h"
 #include "cli/ReportOptions.h"
 #include "cli/ReportOutput.h"
 #include "cli/TerminalText.h"
@@ -145,6 +146,34 @@ int exportTo(const std::string &file, const std::string &folder, const MeasureOp
     return result.unreadable.count > 0 ? 1 : 0;
 }
 
+// The file systems, or those holding the folders given, and their space; what does not answer
+// is said on stderr and in the exit status, after the list.
+int reportDevices(const ReportOptions &options)
+{
+    std::vector<std::string> paths;
+    try {
+        for (const std::string &folder : options.folders)
+            paths.push_back(platform::makeAbsolute(folder));
+    } catch (const std::exception &e) {
+        complain(e.what());
+        return 2;
+    }
+    std::vector<DeviceRow> rows;
+    try {
+        rows = paths.empty() ? deviceOverview() : devicesHolding(paths);
+    } catch (const std::exception &e) {
+        complain(e.what());
+        return 1;
+    }
+    const QByteArray output = options.json ? devicesJson(rows) : devicesText(rows);
+    if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
+        return 1;
+    const std::vector<std::string> complaints = unansweredComplaints(rows);
+    for (const std::string &line : complaints)
+        complain(line);
+    return complaints.empty() ? 0 : 1;
+}
+
 // A PATH given with --import: a folder of the scan, absolute or relative to the scanned one,
 // cleaned as a folder on disk would be.
 std::string scanPath(const StoredTree &scan, const std::string &path)
@@ -182,6 +211,8 @@ int main(int argc, char **argv)
         static const char version[] = "dirweight-report (Dirweight) " DIRWEIGHT_VERSION "\n";
         return writeOut(version, std::strlen(version)) ? 0 : 1;
     }
+    if (options.devices)
+        return reportDevices(options);
 
     std::string folder;
     std::shared_ptr<const StoredTree> scan;

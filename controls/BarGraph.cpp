@@ -143,6 +143,8 @@ void TBarGraph::CalculateLayout()
         FMaxValue = GetMaxValue(FBars);
         FMaxValueDirty = false;
     }
+    if (FullScale > 0.0)
+        FMaxValue = std::max(FMaxValue, FullScale);
     if (AutoScale) {
         const int available = width() - 2 * Margin;
         if (FMaxValue != 0.0) {

@@ -40,6 +40,9 @@ public:
     // Settings read by the next layout; writing them neither lays out nor repaints.
     bool AutoScale = true;
     double Scale = 0.0;
+    // When above 0, the value that spans the whole width with AutoScale, so that bars show shares
+    // of a whole (1.0 for fractions) rather than of the largest bar.
+    double FullScale = 0.0;
     int BarHeight = 20;
     int BarSpacing = 5;
     int Margin = 10;

@@ -179,7 +179,8 @@ private slots:
         w->RefreshFilterList();
         chooseFromTheMenu(*w, 1);
         QCOMPARE(w->tbtnFileFilter->text(), QStringLiteral("Images"));
-        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+        QCOMPARE(w->BarGraph1->Title, (QStringList{QStringLiteral("Double click a location on the left"),
+                                                   QStringLiteral("or click a file system below to measure it")}));
     }
 
     void editorOkReplacesTheListAndEmptiesTheCache()

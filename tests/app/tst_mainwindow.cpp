@@ -83,7 +83,8 @@ private slots:
         ConfigFolder config;
         auto w = newWindow();
         QCOMPARE(w->windowTitle(), QStringLiteral("Dirweight (v" DIRWEIGHT_VERSION ")"));
-        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+        QCOMPARE(w->BarGraph1->Title, (QStringList{QStringLiteral("Double click a location on the left"),
+                                                   QStringLiteral("or click a file system below to measure it")}));
         QVERIFY(!w->tbtnBack->isEnabled());
         QVERIFY(w->FWorkingPath.empty());
         QVERIFY(!w->tmrParamExecute->isActive());
@@ -296,7 +297,8 @@ private slots:
         auto w = newWindow();
         w->FWorkingPath = "/no/such/folder";
         w->actFindSizesExecute();
-        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+        QCOMPARE(w->BarGraph1->Title, (QStringList{QStringLiteral("Double click a location on the left"),
+                                                   QStringLiteral("or click a file system below to measure it")}));
         QVERIFY(idle(*w));
     }
 

@@ -260,7 +260,8 @@ private slots:
         w->tbtnExploreClick();
         w->tbtnRefreshClick();
         QVERIFY(urls.opened.isEmpty());
-        QCOMPARE(w->BarGraph1->Title, QStringList{QStringLiteral("Double click a location on the left")});
+        QCOMPARE(w->BarGraph1->Title, (QStringList{QStringLiteral("Double click a location on the left"),
+                                                   QStringLiteral("or click a file system below to measure it")}));
     }
 
     void exploreOpensTheShownFolder()

@@ -939,6 +939,9 @@ private slots:
         QTest::newRow("export and JSON") << QStringList{"--export", "-", "--json", "/"} << 2 << "" << "--export writes every file";
         QTest::newRow("export of a filter") << QStringList{"-o", "-", "--patterns", "*", "/"} << 2 << "" << "--export writes every file";
         QTest::newRow("export without a file") << QStringList{"/", "--export"} << 2 << "" << "--export needs a value";
+        QTest::newRow("two folders") << QStringList{"/", "/tmp"} << 2 << "" << "only one FOLDER";
+        QTest::newRow("devices of a filter") << QStringList{"--devices", "--patterns", "*"} << 2 << "" << "--devices lists";
+        QTest::newRow("devices on one file system") << QStringList{"--devices", "-x", "/"} << 2 << "" << "--devices lists";
         QTest::newRow("export to a full disk") << QStringList{"-o", "/dev/full", "/proc/self"} << 1 << ""
                                                << "cannot write '/dev/full': No space left on device";
     }

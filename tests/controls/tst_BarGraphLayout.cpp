@@ -60,13 +60,17 @@ void tst_BarGraphLayout::barWidths_data()
     QTest::addColumn<double>("scale");
     QTest::addColumn<int>("windowWidth");
     QTest::addColumn<Widths>("painted");
+    QTest::addColumn<double>("fullScale");
 
-    QTest::newRow("2.5 rounds down to even") << 25 << Values{2, 1} << 2.5 << 5 << Widths{5, 2};
-    QTest::newRow("3.5 rounds up to even") << 27 << Values{2, 1} << 3.5 << 7 << Widths{7, 4};
+    QTest::newRow("2.5 rounds down to even") << 25 << Values{2, 1} << 2.5 << 5 << Widths{5, 2} << 0.0;
+    QTest::newRow("3.5 rounds up to even") << 27 << Values{2, 1} << 3.5 << 7 << Widths{7, 4} << 0.0;
     QTest::newRow("all zero spans the available width") << 426 << Values{0, 0, 0} << 406.0 << 406
-                                                       << Widths{0, 0, 0};
+                                                       << Widths{0, 0, 0} << 0.0;
     QTest::newRow("all negative scales by the largest") << 426 << Values{-2, -1} << -406.0 << 406
-                                                        << Widths{812, 406};
+                                                        << Widths{812, 406} << 0.0;
+    QTest::newRow("shares of a full scale") << 426 << Values{0.5, 0.25} << 406.0 << 406 << Widths{203, 102} << 1.0;
+    QTest::newRow("a bar beyond the full scale spans the width") << 426 << Values{2, 1} << 203.0 << 406
+                                                                 << Widths{406, 203} << 1.0;
 }
 
 void tst_BarGraphLayout::barWidths()
@@ -76,8 +80,10 @@ void tst_BarGraphLayout::barWidths()
     QFETCH(double, scale);
     QFETCH(int, windowWidth);
     QFETCH(Widths, painted);
+    QFETCH(double, fullScale);
 
     TBarGraph graph;
+    graph.FullScale = fullScale;
     graph.resize(width, 100);
     graph.setFont(twelvePixelFont());
     graph.labelWidth(QStringLiteral("label"));

@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <sched.h>
 #include <sys/mount.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -43,4 +44,20 @@ int inPrivateMounts(const std::function<int()> &work)
     if (child < 0 || waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 77)
         return -1;
     return WEXITSTATUS(status);
+}
+
+bool mountTmpfs(const std::string &folder, const char *source, const char *size)
+{
+    const std::string options = std::string("size=") + size;
+    return mkdir(folder.c_str(), 0755) == 0 && mount(source, folder.c_str(), "tmpfs", 0, options.c_str()) == 0;
+}
+
+bool writeFilledFile(const std::string &path, std::size_t bytes)
+{
+    const int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return false;
+    const std::string data(bytes, 'x');
+    const bool written = write(fd, data.data(), data.size()) == static_cast<ssize_t>(data.size());
+    return close(fd) == 0 && written;
 }
