@@ -105,6 +105,9 @@ std::int64_t SizeEngine::GetTotalFileSize(const MeasureRequest &request, std::in
         if (prepared.matches(entry.name)) {
             error = 0;
             const platform::FileStat file = dir.statOf(entry, &error);
+            // A folder where the listing saw a file or a link came since; its own size is no file's.
+            if (file.directory)
+                continue;
             const std::int64_t size = policy.fileBytes(file, links);
             total = addBytes(total, size);
             if (error)

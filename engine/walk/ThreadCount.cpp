@@ -1,9 +1,11 @@
 #include "engine/walk/ThreadCount.h"
 
+#include "engine/walk/WorkerThreads.h"
 #include "platform/CoreCount.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstdint>
 #include <stdexcept>
 #include <string>
 
@@ -26,6 +28,10 @@ namespace {
 constexpr int PerCore = 4;
 constexpr int Enough = 16;
 
+// What one walking thread maps beyond its stack: its spare listing buffers, the one it lists
+// with and what its walk allocates, with room to spare.
+constexpr std::uint64_t WorkingBytes = 1536 * 1024;
+
 } // namespace
 
 int defaultThreadCount()
@@ -40,4 +46,13 @@ std::string defaultThreadCountText()
 {
     return std::to_string(PerCore) + " per core the program may run on, at most " + std::to_string(Enough)
            + " (one per core beyond " + std::to_string(Enough) + " cores), and 1 on a single core";
+}
+
+int threadsWithinAddressSpace(int wanted, const platform::AddressSpace &space)
+{
+    if (!space.limited)
+        return wanted;
+    const std::uint64_t each = WorkerThreads::StackBytes + WorkingBytes;
+    const std::uint64_t fit = space.room / 2 / each;
+    return static_cast<int>(std::clamp<std::uint64_t>(fit, 1, static_cast<std::uint64_t>(std::max(wanted, 1))));
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/AddressSpace.h"
+
 #include <string>
 #include <string_view>
 
@@ -14,3 +16,8 @@ int defaultThreadCount();
 // What defaultThreadCount() chooses, in words: the help of both programs prints it, and the
 // README and the manual pages say the same.
 std::string defaultThreadCountText();
+
+// The threads a walk starts when wanted were asked for in the address space the process has left:
+// as many as fit, each with its stack and working memory, in half of the room, so that the other
+// half is left for what the walk keeps; at least 1, which is the asking thread.
+int threadsWithinAddressSpace(int wanted, const platform::AddressSpace &space);

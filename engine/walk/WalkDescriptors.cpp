@@ -1,6 +1,7 @@
 #include "engine/walk/WalkThread.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <thread>
 
@@ -12,22 +13,33 @@ namespace {
 constexpr std::chrono::microseconds DescriptorWait{200};
 constexpr int TriesWithNoneHeld = 50;
 
+std::atomic<std::uint64_t> g_descriptorWaits{0};
+
 } // namespace
 
+std::uint64_t Walker::descriptorWaits()
+{
+    return g_descriptorWaits.load(std::memory_order_relaxed);
+}
+
 // With no descriptor to be had, everything this thread holds goes back, so that the threads
-// waiting for one never hold the ones they wait for; then it waits for another thread to give one
-// back. False when the walk stops, or when its threads held none through many tries: the rest of
-// the process holds them all. Threads that wait hold none, so while the walk holds any, a thread
-// that is not waiting holds it and will give it back, however long the system keeps it from
-// running; no clock decides that a folder cannot be read.
+// waiting for one never hold the ones they wait for. When that gave any back, the open tries again
+// at once: a thread alone, or the last to hold any, would otherwise wait for itself. Holding none,
+// it waits for another thread to give one back. False when the walk stops, or when its threads
+// held none through many tries: the rest of the process holds them all. Threads that wait hold
+// none, so while the walk holds any, a thread that is not waiting holds it and will give it back,
+// however long the system keeps it from running; no clock decides that a folder cannot be read.
 bool Walker::Thread::awaitDescriptor(int &noneHeld)
 {
-    parkAll();
+    const bool gaveBack = parkAll();
     if (w.stopped())
         return false;
+    if (gaveBack)
+        return true;
     noneHeld = w.m_descriptors.held() == 0 ? noneHeld + 1 : 0;
     if (noneHeld >= TriesWithNoneHeld)
         return false;
+    g_descriptorWaits.fetch_add(1, std::memory_order_relaxed);
     std::this_thread::sleep_for(DescriptorWait);
     return true;
 }
@@ -51,16 +63,20 @@ bool Walker::Thread::parkNearestTop()
     return false;
 }
 
-void Walker::Thread::parkAll()
+bool Walker::Thread::parkAll()
 {
     const std::lock_guard lock(m_lock);
+    bool parked = false;
     for (const std::unique_ptr<Segment> &segment : m_segments) {
         for (std::size_t &first = segment->firstOpen; first < segment->frames.size(); ++first) {
             platform::DirReader &dir = *segment->frames[first].dir;
-            if (dir.holdsDescriptor())
+            if (dir.holdsDescriptor()) {
                 dir.park();
+                parked = true;
+            }
         }
     }
+    return parked;
 }
 
 // Opens the last frame's folder again by its path after it was parked. False when that failed:

@@ -115,6 +115,9 @@ void Walker::Thread::start(std::size_t top)
         if (w.m_prepared.matches(link.c_str() + name)) {
             int error = 0;
             const platform::FileStat file = platform::linkStatus(link.c_str(), &error);
+            // A folder again since it opened as a link: neither walked nor counted, as in a listing.
+            if (file.directory)
+                return done();
             LinkSet links;
             result.bytes = w.m_policy.fileBytes(file, links);
             if (error)

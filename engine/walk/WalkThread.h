@@ -98,7 +98,7 @@ private:
     template <typename Attempt> void openWhileShort(Attempt attempt);
     bool awaitDescriptor(int &noneHeld);
     bool parkNearestTop();
-    void parkAll();
+    bool parkAll(); // true when it gave any descriptor back
     bool reopen(Segment &segment, Frame &frame);
     void giveUpDescriptorIfSpent(Frame &frame);
     void dropNames(Frame &frame);

@@ -2,9 +2,12 @@
 
 #include "engine/cache/FolderCache.h"
 #include "engine/request/MeasureRequest.h"
+#include "engine/walk/ThreadCount.h"
 #include "engine/walk/WalkObserver.h"
 #include "engine/walk/WalkThread.h"
 #include "engine/walk/WorkerThreads.h"
+#include "platform/AddressSpace.h"
+#include "platform/CoreCount.h"
 #include "platform/LastFunctionName.h"
 
 #include <chrono>
@@ -83,8 +86,14 @@ std::vector<FolderMeasure> Walker::measure(const std::vector<std::string> &folde
         m_topDone[i] = false;
     m_nextTop = 0;
     m_topsDone = 0;
-    if (threads > 1)
+    const platform::AddressSpace space = threads > 1 ? platform::addressSpace() : platform::AddressSpace{};
+    threads = threadsWithinAddressSpace(threads, space);
+    if (threads > 1) {
+        // Each malloc arena beyond the first reserves 64 MiB. Threads beyond the cores mostly wait
+        // for the disk, so an arena a core serves them; under a limit the first serves them all.
+        platform::limitMallocArenas(space.limited ? 1 : platform::usableCores());
         walkOnThreads(threads, observer);
+    }
     if (threads <= 1 || m_fellBackToOne) {
         m_threads.push_back(std::make_unique<Thread>(*this, m_threads.size(), 0, &observer));
         Thread &alone = *m_threads.back();

@@ -133,6 +133,9 @@ public:
     std::string_view sizeKey() const { return m_sizeKey; }
     // Whether more threads were asked for but none could be started, so the asking thread walked.
     bool fellBackToOneThread() const { return m_fellBackToOne; }
+    // How many times a thread of any walk of this process slept to wait for another to give a
+    // descriptor back; lets tests see that a walk did not wait on itself.
+    static std::uint64_t descriptorWaits();
 
 private:
     struct Frame;

@@ -2,14 +2,22 @@
 #include "Patience.h"
 #include "PrivateMounts.h"
 #include "Tree.h"
+#include "engine/measure/MeasureBeneath.h"
 #include "engine/measure/SizeEngine.h"
 #include "platform/DirReader.h"
 
 #include <QTest>
 
+#include <atomic>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <mutex>
+#include <thread>
+#include <utility>
+#include <vector>
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -48,7 +56,55 @@ int inChild(const std::function<int()> &work)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-enum class Hostile { InheritedDescriptors, SelfBindMount, FolderSwappedForLink, FoldersVanish };
+// The sanitizers reserve far more address space than a limit on it would leave.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool Sanitized = true;
+#elif defined(__has_feature)
+constexpr bool Sanitized = __has_feature(address_sanitizer) || __has_feature(thread_sanitizer);
+#else
+constexpr bool Sanitized = false;
+#endif
+
+// The bytes this process maps now.
+std::uint64_t mappedBytes()
+{
+    std::uint64_t pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    return pages * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
+}
+
+// Makes links l0, l1 ... in folder, and a hook that, the first time it is told of a file, puts a
+// folder in each link's place.
+MatchingFileHook linksBecomingFolders(const Tree &t, const QByteArray &folder, int links, std::once_flag &once)
+{
+    for (int i = 0; i < links; ++i) {
+        t.symlink(folder + "/l" + QByteArray::number(i), "x");
+        t.folder("spare/d" + QByteArray::number(i));
+    }
+    return [&t, folder, links, &once](std::size_t, std::string_view, const char *, const platform::FileStat &,
+                                      platform::FolderId) {
+        std::call_once(once, [&] {
+            for (int i = 0; i < links; ++i) {
+                const std::string link = t.path(folder + "/l" + QByteArray::number(i));
+                unlink(link.c_str());
+                rename(t.path("spare/d" + QByteArray::number(i)).c_str(), link.c_str());
+            }
+        });
+    };
+}
+
+// What walkThrough() returns when this system cannot make the case.
+constexpr int CannotRunHere = -2;
+
+enum class Hostile {
+    InheritedDescriptors,
+    AddressSpaceLimited,
+    SelfBindMount,
+    FolderSwappedForLink,
+    LooseLinkSwappedForFolder,
+    FoldersVanish,
+    LinkAndFolderFlip
+};
 
 // What a walk meets in each case, and what it must measure all the same. 0 when it did.
 int walkThrough(Hostile hostile, int threads, QByteArray &why)
@@ -58,8 +114,8 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
     engine.setThreadCount(threads);
     switch (hostile) {
     case Hostile::InheritedDescriptors: {
-        // The process holds 30 of its 32 descriptors before the walk begins, as one started by a
-        // program that leaks them would.
+        // The process holds 31 of its 32 descriptors before the walk begins, as one started by a
+        // program that leaks them would: the walk has one to go from folder to folder with.
         const int folders = makeWideTree(t, "W", 6, 3, 5);
         return inChild([&] {
             // The sanitizers' check of a thread's start-up state needs a descriptor of its own the
@@ -70,10 +126,38 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
             const struct rlimit limit = {32, 32};
             if (setrlimit(RLIMIT_NOFILE, &limit) != 0)
                 return 97;
-            for (int fd = dup(0); fd >= 0 && fd < 29; fd = dup(0)) {
+            for (int fd = dup(0); fd >= 0 && fd < 30; fd = dup(0)) {
             }
+            const std::uint64_t waits = Walker::descriptorWaits();
             const FolderMeasure measured = engine.measureFolder(t.path("W"), true, "*");
-            return measured.bytes == 3 * folders && measured.unreadable.count == 0 ? 0 : 1;
+            if (measured.bytes != 3 * folders || measured.unreadable.count != 0)
+                return 1;
+            // The one descriptor left goes from folder to folder of one thread, which gives it
+            // back to itself at once: none other could.
+            return Walker::descriptorWaits() == waits ? 0 : 3;
+        });
+    }
+    case Hostile::AddressSpaceLimited: {
+        // The process may map 64 MiB beyond what it maps already, as under "ulimit -v" when the
+        // libraries take most of it: less than 16 threads' default stacks and malloc arenas.
+        if (Sanitized) {
+            why = "the sanitizers need more address space than a limit leaves";
+            return CannotRunHere;
+        }
+        const int folders = makeWideTree(t, "W", 16, 4, 4);
+        return inChild([&] {
+            const rlim_t bytes = mappedBytes() + 64 * 1024 * 1024;
+            const struct rlimit limit = {bytes, bytes};
+            if (setrlimit(RLIMIT_AS, &limit) != 0)
+                return 97;
+            try {
+                ScanProgress quiet;
+                const MeasureRequest request(t.path("W"), {QStringLiteral("All files"), "*", {}}, {});
+                const Beneath beneath = measureBeneath(engine, request, false, quiet);
+                return beneath.total == 3 * folders && beneath.unreadable.count == 0 ? 0 : 1;
+            } catch (const std::bad_alloc &) {
+                return 4;
+            }
         });
     }
     case Hostile::SelfBindMount: {
@@ -90,33 +174,35 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
         });
         if (result < 0 || result == 77)
             why = "no mount namespace here";
-        return result == 77 ? -1 : result;
+        return result < 0 || result == 77 ? CannotRunHere : result;
     }
     case Hostile::FolderSwappedForLink: {
         // As the first file of S is counted, each link listed beside it becomes a folder.
         constexpr int Links = 50;
         t.file("A/S/one.bin", 1000);
-        for (int i = 0; i < Links; ++i) {
-            t.symlink("A/S/l" + QByteArray::number(i), "x");
-            t.folder("spare/d" + QByteArray::number(i));
-        }
         std::once_flag swap;
-        const MatchingFileHook swapping = [&](std::size_t, std::string_view, const char *, const platform::FileStat &,
-                                                  platform::FolderId) {
-            std::call_once(swap, [&] {
-                for (int i = 0; i < Links; ++i) {
-                    const std::string link = t.path("A/S/l" + QByteArray::number(i));
-                    unlink(link.c_str());
-                    rename(t.path("spare/d" + QByteArray::number(i)).c_str(), link.c_str());
-                }
-            });
-        };
+        const MatchingFileHook swapping = linksBecomingFolders(t, "A/S", Links, swap);
         WalkObserver quiet;
         const MeasureRequest request(t.path("A"), {QStringLiteral("All files"), "*", {}}, {});
         const FolderMeasure measured = engine.measureFolders(request, {t.path("A")}, false, quiet, swapping).front();
         // Only a link counted before the swap adds anything beside the file: its one byte.
         why = QByteArray::number(measured.bytes);
         return measured.bytes >= 1000 && measured.bytes <= 1001 && measured.unreadable.count == 0 ? 0 : 1;
+    }
+    case Hostile::LooseLinkSwappedForFolder: {
+        // As the first file lying directly in A is counted, each link beside it becomes a folder;
+        // A's subfolders were listed before.
+        constexpr int Links = 20;
+        for (int i = 0; i < 20; ++i)
+            t.file("A/f" + QByteArray::number(i), 50);
+        std::once_flag swap;
+        const MatchingFileHook swapping = linksBecomingFolders(t, "A", Links, swap);
+        ScanProgress quiet;
+        const MeasureRequest request(t.path("A"), {QStringLiteral("All files"), "*", {}}, {});
+        const Beneath beneath = measureBeneath(engine, request, false, quiet, swapping);
+        // Only the links counted before the swap add anything beside the files: a byte each.
+        why = QByteArray::number(beneath.total);
+        return beneath.total >= 1000 && beneath.total <= 1000 + Links && beneath.unreadable.count == 0 ? 0 : 1;
     }
     case Hostile::FoldersVanish: {
         // As the first file is counted, half of the folders are removed, wherever the walk is.
@@ -139,6 +225,48 @@ int walkThrough(Hostile hostile, int threads, QByteArray &why)
         why = QByteArray::number(measured.unreadable.count) + " unreadable, "
               + QByteArray::number(measured.bytes) + " bytes";
         return measured.unreadable.count == 0 && measured.bytes >= 3 * kept && measured.bytes <= 6 * kept ? 0 : 1;
+    }
+    case Hostile::LinkAndFolderFlip: {
+        // While A is measured again and again, links and empty folders keep trading places under
+        // a few names beside 3000 bytes of files. Whatever a name is when the walk lists it, opens
+        // it or reads its status, it adds the link's one byte, once among the loose files and once
+        // as a subfolder at most, or nothing; never a folder's own size.
+        constexpr int Rounds = 1000;
+        constexpr int Names = 8;
+        t.file("A/one.bin", 1000);
+        t.file("A/S/two.bin", 2000);
+        std::vector<std::pair<std::string, std::string>> places;
+        for (int i = 0; i < Names; ++i) {
+            const QByteArray name = "x" + QByteArray::number(i);
+            t.folder("A/" + name);
+            t.symlink("spare/" + name, ".");
+            places.emplace_back(t.path("A/" + name), t.path("spare/" + name));
+        }
+        const auto trade = [](const std::pair<std::string, std::string> &place) {
+            return renameat2(AT_FDCWD, place.first.c_str(), AT_FDCWD, place.second.c_str(), RENAME_EXCHANGE) == 0;
+        };
+        if (!trade(places.front())) {
+            why = "no exchanging rename here";
+            return CannotRunHere;
+        }
+        std::atomic<bool> stop{false};
+        std::thread flipper([&] {
+            while (!stop.load(std::memory_order_relaxed)) {
+                for (const auto &place : places)
+                    trade(place);
+            }
+        });
+        const MeasureRequest request(t.path("A"), {QStringLiteral("All files"), "*", {}}, {});
+        ScanProgress quiet;
+        const auto right = [](std::int64_t total) { return total >= 3000 && total <= 3000 + 2 * Names; };
+        int round = 0;
+        std::int64_t total = 3000;
+        for (; round < Rounds && right(total); ++round)
+            total = measureBeneath(engine, request, false, quiet).total;
+        stop = true;
+        flipper.join();
+        why = QByteArray::number(total) + " bytes in round " + QByteArray::number(round);
+        return right(total) ? 0 : 1;
     }
     }
     return 2;
@@ -181,9 +309,12 @@ private slots:
         QTest::addColumn<int>("threads");
         const std::pair<const char *, Hostile> cases[] = {
             {"descriptors inherited", Hostile::InheritedDescriptors},
+            {"address space limited", Hostile::AddressSpaceLimited},
             {"folder bound onto its own subfolder", Hostile::SelfBindMount},
             {"folder swapped in for a link after the listing", Hostile::FolderSwappedForLink},
+            {"folder swapped in for a loose link after the listing", Hostile::LooseLinkSwappedForFolder},
             {"folders removed during the walk", Hostile::FoldersVanish},
+            {"link and folder trading places", Hostile::LinkAndFolderFlip},
         };
         for (const auto &[name, hostile] : cases) {
             for (const int threads : {1, 16}) {
@@ -201,7 +332,7 @@ private slots:
         QFETCH(int, threads);
         QByteArray why;
         const int result = walkThrough(hostile, threads, why);
-        if (result < 0 && hostile == Hostile::SelfBindMount)
+        if (result == CannotRunHere)
             QSKIP(why.constData());
         QVERIFY2(result == 0, (QByteArray::number(result) + ": " + why).constData());
     }

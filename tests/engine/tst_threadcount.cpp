@@ -1,6 +1,7 @@
 #include "engine/walk/ThreadCount.h"
 #include "platform/CoreCount.h"
 
+#include <cstdint>
 #include <sched.h>
 
 #include <QTest>
@@ -43,6 +44,32 @@ private slots:
             QCOMPARE(threads, 1);
         else
             QVERIFY(threads >= cores);
+    }
+
+    // Under an address-space limit a walk starts only the threads whose stacks and working memory
+    // fit in half of the room left, at least the asking thread; without one, all it was asked for.
+    void fitsTheAddressSpaceLeft_data()
+    {
+        constexpr std::uint64_t MiB = 1024 * 1024;
+        QTest::addColumn<bool>("limited");
+        QTest::addColumn<std::uint64_t>("room");
+        QTest::addColumn<int>("least");
+        QTest::addColumn<int>("most");
+        QTest::newRow("no limit") << false << std::uint64_t(0) << 16 << 16;
+        QTest::newRow("room for every thread") << true << 4096 * MiB << 16 << 16;
+        QTest::newRow("room for some") << true << 24 * MiB << 2 << 6;
+        QTest::newRow("room for none") << true << MiB << 1 << 1;
+        QTest::newRow("nothing left") << true << std::uint64_t(0) << 1 << 1;
+    }
+
+    void fitsTheAddressSpaceLeft()
+    {
+        QFETCH(bool, limited);
+        QFETCH(std::uint64_t, room);
+        QFETCH(int, least);
+        QFETCH(int, most);
+        const int threads = threadsWithinAddressSpace(16, {limited, room});
+        QVERIFY2(threads >= least && threads <= most, qPrintable(QString::number(threads)));
     }
 };
 
