@@ -5,6 +5,7 @@
 #include "engine/walk/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/EventPump.h"
+#include "platform/RegularFile.h"
 
 #include <QTimer>
 
@@ -95,6 +96,10 @@ int main(int argc, char **argv)
         scan = takeImport(arguments);
     } catch (const std::invalid_argument &e) {
         std::fprintf(stderr, "dirweight: %s\n", e.what());
+        return 2;
+    }
+    if (scan == "-" && !platform::isStandardInputOpen()) {
+        std::fputs("dirweight: standard input is closed\n", stderr);
         return 2;
     }
     g_qtMessages = qInstallMessageHandler(messageWhileStarting);

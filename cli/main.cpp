@@ -15,6 +15,7 @@
 #include "engine/walk/ThreadCount.h"
 #include "platform/DirReader.h"
 #include "platform/Paths.h"
+#include "platform/RegularFile.h"
 #include "platform/TerminationSignals.h"
 
 #include <QCoreApplication>
@@ -193,6 +194,7 @@ int main(int argc, char **argv)
         complain("standard output is closed");
         return 1;
     }
+    const bool inputClosed = !platform::isStandardInputOpen();
     QCoreApplication app(argc, argv);
     QCoreApplication::setApplicationName(QStringLiteral("dirweight"));
     platform::raiseOpenFileLimit();
@@ -218,6 +220,10 @@ int main(int argc, char **argv)
     std::shared_ptr<const StoredTree> scan;
     try {
         if (options.importFrom) {
+            if (*options.importFrom == "-" && inputClosed) {
+                complain("standard input is closed");
+                return 2;
+            }
             scan = readExport(*options.importFrom);
             folder = scanPath(*scan, options.folder);
         } else {
@@ -244,6 +250,9 @@ int main(int argc, char **argv)
         complain(scan ? folder + " is not a folder in the scan " + *options.importFrom : options.folder + " is not a folder");
         return 2;
     }
+    if (options.measure.oneFileSystem && !request.options().oneFileSystem)
+        complain(std::string(*options.importFrom == "-" ? "standard input" : *options.importFrom)
+                 + ": the scan has no device numbers, so -x cannot keep to one file system; measured across all");
 
     SizeEngine engine;
     if (options.jobs)
@@ -277,7 +286,7 @@ int main(int argc, char **argv)
     if (engine.fellBackToOneThread())
         complain("no other thread could be started; measured on one");
 
-    const ReportHeader header{request.folder(), filter.name, filter.patterns, options.measure, filter.nameBytes};
+    const ReportHeader header{request.folder(), filter.name, filter.patterns, request.options(), filter.nameBytes};
     const QByteArray output = options.json ? reportJson(header, result) : reportText(header, result, isatty(STDOUT_FILENO));
     if (!writeOut(output.constData(), static_cast<std::size_t>(output.size())))
         return 1;

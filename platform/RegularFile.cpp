@@ -24,15 +24,22 @@ QString systemReason(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-QString whyNotRegular(mode_t mode)
+const char *whatInstead(mode_t mode)
 {
     if (S_ISDIR(mode))
-        return QStringLiteral("It is a folder, not a file.");
+        return "a folder";
     if (S_ISFIFO(mode))
-        return QStringLiteral("It is a FIFO, not a regular file.");
+        return "a FIFO";
     if (S_ISSOCK(mode))
-        return QStringLiteral("It is a socket, not a regular file.");
-    return QStringLiteral("It is a device, not a regular file.");
+        return "a socket";
+    return "a device";
+}
+
+QString whyNotRegular(const char *instead)
+{
+    if (std::strcmp(instead, "a folder") == 0)
+        return QStringLiteral("It is a folder, not a file.");
+    return QStringLiteral("It is %1, not a regular file.").arg(QLatin1String(instead));
 }
 
 class OpenFile {
@@ -52,33 +59,51 @@ private:
 
 } // namespace
 
+OpenedRegularFile openRegularFile(const char *path)
+{
+    struct stat before {};
+    if (::stat(path, &before) != 0)
+        return {-1, errno, nullptr, 0};
+    if (!S_ISREG(before.st_mode))
+        return {-1, 0, whatInstead(before.st_mode), 0};
+    // Non-blocking all the same: something else may take the file's place after the stat.
+    const int fd = ::open(path, O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return {-1, errno, nullptr, 0};
+    struct stat opened {};
+    OpenedRegularFile result{fd, 0, nullptr, 0};
+    if (::fstat(fd, &opened) != 0)
+        result = {-1, errno, nullptr, 0};
+    else if (!S_ISREG(opened.st_mode))
+        result = {-1, 0, whatInstead(opened.st_mode), 0};
+    else
+        result.size = opened.st_size;
+    if (result.fd < 0)
+        ::close(fd);
+    return result;
+}
+
+bool isStandardInputOpen()
+{
+    return ::fcntl(STDIN_FILENO, F_GETFD) != -1;
+}
+
 std::optional<QByteArray> readRegularFile(const QString &path, qint64 maxSize)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat before {};
-    if (::stat(name.constData(), &before) != 0) {
-        if (errno == ENOENT || errno == ENOTDIR)
-            return std::nullopt;
-        refuse(path, systemReason(errno));
-    }
-    if (!S_ISREG(before.st_mode))
-        refuse(path, whyNotRegular(before.st_mode));
-    // Non-blocking all the same: something else may take the file's place after the stat.
-    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
-    if (fd < 0)
-        refuse(path, systemReason(errno));
-    const OpenFile file(fd);
-    struct stat opened {};
-    if (::fstat(file.fd(), &opened) != 0)
-        refuse(path, systemReason(errno));
-    if (!S_ISREG(opened.st_mode))
-        refuse(path, whyNotRegular(opened.st_mode));
+    const OpenedRegularFile opened = openRegularFile(QFile::encodeName(path).constData());
+    if (opened.error == ENOENT || opened.error == ENOTDIR)
+        return std::nullopt;
+    if (opened.instead)
+        refuse(path, whyNotRegular(opened.instead));
+    if (opened.fd < 0)
+        refuse(path, systemReason(opened.error));
+    const OpenFile file(opened.fd);
     const QString tooLarge = QStringLiteral("The file is larger than %1 MiB.").arg(maxSize / (1024 * 1024));
-    if (opened.st_size > maxSize)
+    if (opened.size > maxSize)
         refuse(path, tooLarge);
 
     // Read until the end rather than trusting st_size: the file may grow meanwhile.
-    QByteArray content(static_cast<qsizetype>(opened.st_size) + 1, Qt::Uninitialized);
+    QByteArray content(static_cast<qsizetype>(opened.size) + 1, Qt::Uninitialized);
     qsizetype filled = 0;
     for (;;) {
         if (filled == content.size()) {

@@ -14,6 +14,10 @@ MeasureRequest::MeasureRequest(const std::string &folder, ActiveFilter filter, M
       m_options(std::move(options)),
       m_stored(std::move(stored))
 {
+    // A scan without devices cannot tell what lies on another file system: measured across them,
+    // the request does not claim to keep to one.
+    if (m_stored && !m_stored->hasDevices())
+        m_options.oneFileSystem = false;
     // An empty path names nothing, though its key would be "/".
     if (folder.empty())
         return;

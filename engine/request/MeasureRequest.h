@@ -21,7 +21,8 @@ class StoredTree;
 class MeasureRequest {
 public:
     // folder is absolute, with or without its trailing "/". With stored, a scan loaded from an
-    // export, the folder is one of the scan's, which is measured instead of the disk.
+    // export, the folder is one of the scan's, which is measured instead of the disk; one file
+    // system is then left out of options when the scan gives no devices.
     MeasureRequest(const std::string &folder, ActiveFilter filter, MeasureOptions options,
                    std::shared_ptr<const StoredTree> stored = {});
     MeasureRequest(const MeasureRequest &) = delete;

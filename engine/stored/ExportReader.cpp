@@ -1,6 +1,7 @@
 #include "engine/stored/ExportReader.h"
 
 #include "engine/stored/StoredTreeBuilder.h"
+#include "platform/RegularFile.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,6 +9,8 @@
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -63,7 +66,9 @@ private:
     void expect(char wanted, const char *where);
     [[noreturn]] void unexpected(const char *wanted);
 
-    void readString(std::string &into);
+    void readString(std::string &into, std::size_t limit, const char *what);
+    void skipString();
+    void scanString(std::string *into, std::size_t limit, const char *what);
     void appendEscape(std::string &into);
     unsigned readHex4();
     Number readNumber();
@@ -90,6 +95,7 @@ private:
     std::string m_name;
     std::string m_text;
     std::string m_open;
+    std::string m_escape;
 };
 
 void Parser::fail(const Place &at, const std::string &why) const
@@ -218,9 +224,23 @@ void Parser::appendEscape(std::string &into)
 }
 
 // Bytes that are not UTF-8 are kept as they stand: a peer writes a name that is not UTF-8 so.
-void Parser::readString(std::string &into)
+// A string longer than limit bytes is refused as soon as it gets there, named as what.
+void Parser::readString(std::string &into, std::size_t limit, const char *what)
 {
     into.clear();
+    scanString(&into, limit, what);
+}
+
+// A string of a field this program does not read, passed over however long it is.
+void Parser::skipString()
+{
+    scanString(nullptr, 0, nullptr);
+}
+
+void Parser::scanString(std::string *into, std::size_t limit, const char *what)
+{
+    skipBlank();
+    const Place begins = place();
     expect('"', "a string");
     for (;;) {
         if (m_at == m_filled && !refill())
@@ -231,15 +251,20 @@ void Parser::readString(std::string &into)
         const char *stop = begin;
         while (stop != end && *stop != '"' && *stop != '\\' && static_cast<unsigned char>(*stop) >= 0x20)
             ++stop;
-        into.append(begin, stop);
         m_at += static_cast<std::size_t>(stop - begin);
+        if (into) {
+            into->append(begin, stop);
+            if (into->size() > limit)
+                fail(begins, std::string(what) + " longer than " + std::to_string(limit) + " bytes");
+        }
         if (stop == end)
             continue;
         if (static_cast<unsigned char>(*stop) < 0x20)
             failHere("not JSON: a control byte inside a string");
         if (take() == '"')
             return;
-        appendEscape(into);
+        appendEscape(into ? *into : m_escape);
+        m_escape.clear();
     }
 }
 
@@ -332,8 +357,8 @@ bool Parser::readBool(const char *field)
     unexpected((std::string("true or false for \"") + field + "\"").c_str());
 }
 
-// Passes over a value of a field this program does not read, nested or not, without a call
-// stack per level: the open objects and lists are only a string of their brackets.
+// Passes over a value of a field this program does not read, nested to any depth, without a
+// call stack per level: the open objects and lists are only a string of their brackets.
 void Parser::skipValue()
 {
     std::string &open = m_open;
@@ -341,21 +366,19 @@ void Parser::skipValue()
     for (;;) {
         const int c = skipBlank();
         if (c == '{' || c == '[') {
-            if (open.size() >= MaxExportDepth)
-                failHere("values nest deeper than " + std::to_string(MaxExportDepth) + " levels");
             take();
             const char close = c == '{' ? '}' : ']';
             if (skipBlank() != close) {
                 open.push_back(close);
                 if (close == '}') {
-                    readString(m_text);
+                    skipString();
                     expect(':', "':'");
                 }
                 continue;
             }
             take();
         } else if (c == '"') {
-            readString(m_text);
+            skipString();
         } else if (c == 't') {
             readLiteral("true");
         } else if (c == 'f') {
@@ -373,7 +396,7 @@ void Parser::skipValue()
             if (after == ',') {
                 take();
                 if (open.back() == '}') {
-                    readString(m_text);
+                    skipString();
                     expect(':', "':'");
                 }
                 break;
@@ -405,12 +428,12 @@ void Parser::readAbout()
         return;
     }
     for (;;) {
-        readString(m_key);
+        readString(m_key, MaxExportNameBytes, "a field's name");
         expect(':', "':'");
         if (m_key == "progname")
-            readString(about.program);
+            readString(about.program, MaxExportNameBytes, "the program's name");
         else if (m_key == "progver")
-            readString(about.version);
+            readString(about.version, MaxExportNameBytes, "the program's version");
         else if (m_key == "timestamp")
             about.timestamp = static_cast<std::int64_t>(std::min<std::uint64_t>(
                 readUnsigned("timestamp"), std::numeric_limits<std::int64_t>::max()));
@@ -452,13 +475,16 @@ void Parser::readItem(bool folder)
     Place nameAt;
     if (skipBlank() != '}') {
         for (;;) {
-            readString(m_key);
+            readString(m_key, MaxExportNameBytes, "a field's name");
             expect(':', "':'");
             const std::string_view key = m_key;
             if (key == "name") {
                 skipBlank();
                 nameAt = place();
-                readString(m_name);
+                if (b.depth() == 0)
+                    readString(m_name, MaxExportPathBytes, "the scanned folder's path");
+                else
+                    readString(m_name, MaxExportNameBytes, "a name");
                 named = true;
             } else if (key == "asize") {
                 record.apparent = readSize("asize");
@@ -477,7 +503,7 @@ void Parser::readItem(bool folder)
             } else if (key == "read_error") {
                 record.readError = readBool("read_error");
             } else if (key == "excluded") {
-                readString(m_text);
+                readString(m_text, MaxExportNameBytes, "the reason an item is left out");
                 record.excluded = excludedAs(m_text);
             } else {
                 skipValue();
@@ -519,7 +545,8 @@ void Parser::readItem(bool folder)
 }
 
 // The scanned folder and everything beneath it: each folder a list of its own object, then its
-// files' objects and its folders' lists. Read with a count of open folders, never a call stack.
+// files' objects and its folders' lists. Read with a count of open folders, never a call stack,
+// and as deep as they nest: each level costs the item it holds and a few bytes more.
 void Parser::readFolders()
 {
     expect('[', "the scanned folder's list");
@@ -536,8 +563,6 @@ void Parser::readFolders()
         take();
         const int next = skipBlank();
         if (next == '[') {
-            if (m_builder.depth() >= MaxExportDepth)
-                failHere("folders nest deeper than " + std::to_string(MaxExportDepth) + " levels");
             take();
             readItem(true);
         } else if (next == '{') {
@@ -574,13 +599,38 @@ std::shared_ptr<const StoredTree> Parser::parse()
 
 } // namespace
 
+namespace {
+
+// The export's file, opened without waiting: standard input as it is, else only a regular file.
+std::FILE *openExport(const std::string &path, const std::string &shown)
+{
+    if (path == "-") {
+        struct stat input {};
+        if (::fstat(STDIN_FILENO, &input) != 0 && errno == EBADF)
+            throw ImportError("standard input is closed");
+        return stdin;
+    }
+    const platform::OpenedRegularFile opened = platform::openRegularFile(path.c_str());
+    if (opened.instead)
+        throw ImportError(shown + ": it is " + opened.instead + ", not a regular file (give - to read standard input)");
+    if (opened.fd < 0)
+        throw ImportError(shown + ": " + std::strerror(opened.error));
+    std::FILE *file = fdopen(opened.fd, "rb");
+    if (!file) {
+        const int error = errno;
+        ::close(opened.fd);
+        throw ImportError(shown + ": " + std::strerror(error));
+    }
+    return file;
+}
+
+} // namespace
+
 std::shared_ptr<const StoredTree> readExport(const std::string &path)
 {
     const bool standardInput = path == "-";
     const std::string shown = standardInput ? std::string("standard input") : path;
-    std::FILE *file = standardInput ? stdin : std::fopen(path.c_str(), "rb");
-    if (!file)
-        throw ImportError(shown + ": " + std::strerror(errno));
+    std::FILE *file = openExport(path, shown);
     struct Closer {
         std::FILE *file;
         bool owned;

@@ -52,11 +52,15 @@ public:
     const char *name(Item item) const { return m_names.data() + m_items[item].name; }
     std::uint64_t device(Item item) const { return m_devices[m_items[item].device]; }
     std::size_t size() const { return m_items.size(); }
+    // Whether the export gives devices at all; without them (as gdu writes it) every item seems
+    // to lie on one device, so nothing tells which lie on another file system.
+    bool hasDevices() const { return m_hasDevices; }
 
     // The folder at path (absolute, with or without its trailing "/"); None when the scan holds
     // no such folder.
     Item folderAt(std::string_view path) const;
-    // The subfolder name of folder; None when it has none.
+    // The subfolder name of folder; None when it has none. Folders of one name in one folder,
+    // which an export can hold although a disk cannot, are read as one holding all their items.
     Item subfolder(Item folder, std::string_view name) const;
     // Why the program that scanned it left an item out, in the words the measuring options use
     // ("skipped", "other file system"); null when it did not, or for no reason those words cover.
@@ -81,4 +85,5 @@ private:
     std::string m_rootPath;
     About m_about;
     std::uint64_t m_serial = 0;
+    bool m_hasDevices = false;
 };

@@ -32,6 +32,7 @@ void StoredTreeBuilder::add(std::string_view name, bool opens)
     // An item without a device lies on its folder's.
     const std::uint64_t inherited = m_open.empty() ? 0 : tree.m_devices[tree.m_items[m_open.back().folder].device];
     record.device = deviceIndex(deviceGiven ? device : inherited);
+    tree.m_hasDevices = tree.m_hasDevices || deviceGiven;
     record.name = static_cast<std::uint32_t>(tree.m_names.size());
     tree.m_names.insert(tree.m_names.end(), name.begin(), name.end());
     tree.m_names.push_back('\0');
@@ -58,19 +59,57 @@ void StoredTreeBuilder::endFolder()
     m_open.pop_back();
 }
 
+// A folder whose name an earlier subfolder of the same folder has becomes part of that one: its
+// items join the earlier one's and it leaves the tree. On a disk two items cannot share a name in
+// one folder, but an export can list them (gdu writes every byte that is not UTF-8 as U+FFFD, so
+// "x\xff" and "x\xfe" both come as "x\ufffd"); a path names one folder, so that one holds all
+// their items and each is counted once.
+void StoredTreeBuilder::merge(StoredTree::Item into, StoredTree::Item from)
+{
+    std::vector<StoredTree::Record> &items = m_tree->m_items;
+    StoredTree::Record &kept = items[into];
+    StoredTree::Record &left = items[from];
+    if (left.firstChild != StoredTree::None) {
+        StoredTree::Item last = left.firstChild;
+        while (items[last].next != StoredTree::None)
+            last = items[last].next;
+        items[last].next = kept.firstChild;
+        kept.firstChild = left.firstChild;
+        left.firstChild = StoredTree::None;
+    }
+    kept.readError = kept.readError || left.readError;
+    // Left out only when each was: the other's items are there to count, on its device.
+    if (left.excluded == StoredTree::Excluded::No && kept.excluded != StoredTree::Excluded::No) {
+        kept.excluded = StoredTree::Excluded::No;
+        kept.device = left.device;
+    }
+}
+
 std::shared_ptr<const StoredTree> StoredTreeBuilder::finish()
 {
     StoredTree &tree = *m_tree;
     tree.m_items.shrink_to_fit();
     tree.m_names.shrink_to_fit();
+    // In the order of the export a folder comes before its items, so the items merged into a
+    // folder are looked at with the folder's own.
     for (StoredTree::Item folder = 0; folder < tree.m_items.size(); ++folder) {
         if (!tree.m_items[folder].folder)
             continue;
+        StoredTree::Item before = StoredTree::None;
         for (StoredTree::Item child = tree.m_items[folder].firstChild; child != StoredTree::None;
              child = tree.m_items[child].next) {
-            // The first of two folders of one name is the one a path finds.
-            if (tree.m_items[child].folder)
-                tree.m_subfolders.try_emplace({folder, tree.name(child)}, child);
+            if (!tree.m_items[child].folder) {
+                before = child;
+                continue;
+            }
+            const auto [first, added] = tree.m_subfolders.try_emplace({folder, tree.name(child)}, child);
+            if (added) {
+                before = child;
+                continue;
+            }
+            merge(first->second, child);
+            // before is a folder or file, never None here: the first of the name came earlier.
+            tree.m_items[before].next = tree.m_items[child].next;
         }
     }
     tree.m_serial = nextSerial.fetch_add(1);

@@ -33,6 +33,7 @@ private:
         StoredTree::Item last = StoredTree::None;
     };
     std::uint16_t deviceIndex(std::uint64_t device);
+    void merge(StoredTree::Item into, StoredTree::Item from);
 
     std::unique_ptr<StoredTree> m_tree;
     std::vector<Open> m_open;

@@ -1,3 +1,7 @@
+#include "Chain.h"
+#include "Tree.h"
+
+#include <QDir>
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -5,6 +9,10 @@
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -14,7 +22,8 @@ struct Run {
     QByteArray err;
 };
 
-Run report(const QStringList &arguments, const QByteArray &input = {})
+// The report run with arguments and input; inChild runs in the child before the report starts.
+Run report(const QStringList &arguments, const QByteArray &input = {}, const std::function<void()> &inChild = {})
 {
     QProcess p;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -22,6 +31,8 @@ Run report(const QStringList &arguments, const QByteArray &input = {})
     env.insert(QStringLiteral("XDG_CONFIG_HOME"), emptyConfig.path());
     env.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
     p.setProcessEnvironment(env);
+    if (inChild)
+        p.setChildProcessModifier(inChild);
     p.start(QStringLiteral(DIRWEIGHT_REPORT), arguments);
     p.write(input);
     p.closeWriteChannel();
@@ -30,6 +41,7 @@ Run report(const QStringList &arguments, const QByteArray &input = {})
 }
 
 const QString ncduExport = QStringLiteral(DIRWEIGHT_TEST_DATA "/ncdu-1.18.json");
+const QString gduExport = QStringLiteral(DIRWEIGHT_TEST_DATA "/gdu-5.22.json");
 
 } // namespace
 
@@ -125,6 +137,81 @@ private slots:
         else
             QCOMPARE(QString::fromUtf8(run.err),
                      "dirweight-report: /srv/other" + message + " " + file.fileName() + "\n");
+    }
+
+    // What is not a regular file is refused at once, never waited for: a FIFO without a writer
+    // would hold the report until one came.
+    void notAFile_data()
+    {
+        QTest::addColumn<QString>("source"); // made in a temporary folder, or "-"
+        QTest::addColumn<QString>("message");
+        QTest::newRow("FIFO without a writer") << "fifo"
+                                               << "fifo: it is a FIFO, not a regular file (give - to read standard input)";
+        QTest::newRow("folder") << "folder" << "folder: it is a folder, not a regular file (give - to read standard input)";
+        QTest::newRow("closed standard input") << "-" << "standard input is closed";
+    }
+
+    void notAFile()
+    {
+        QFETCH(QString, source);
+        QFETCH(QString, message);
+        QTemporaryDir dir;
+        QVERIFY(mkfifo(QFile::encodeName(dir.filePath(QStringLiteral("fifo"))).constData(), 0600) == 0);
+        QVERIFY(QDir(dir.path()).mkdir(QStringLiteral("folder")));
+        const bool input = source == QLatin1String("-");
+        const Run run = report({QStringLiteral("--import"), input ? source : dir.filePath(source)}, {}, [input] {
+            if (input)
+                close(STDIN_FILENO);
+        });
+        QCOMPARE(run.exitCode, 2);
+        QVERIFY(run.out.isEmpty());
+        QCOMPARE(QString::fromUtf8(run.err),
+                 "dirweight-report: " + (input ? QString() : dir.path() + "/") + message + "\n");
+    }
+
+    // A scan without devices cannot keep to one file system: -x is not applied, and neither the
+    // title nor the options claim it, while stderr says why.
+    void oneFileSystemNeedsDevices_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<bool>("applied");
+        QTest::newRow("with devices") << ncduExport << true;
+        QTest::newRow("without devices") << gduExport << false;
+    }
+
+    void oneFileSystemNeedsDevices()
+    {
+        QFETCH(QString, file);
+        QFETCH(bool, applied);
+        const Run run = report({QStringLiteral("--json"), QStringLiteral("-x"), QStringLiteral("--import"), file});
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QString::fromUtf8(run.err),
+                 applied ? QString()
+                         : "dirweight-report: " + file
+                               + ": the scan has no device numbers, so -x cannot keep to one file system; measured "
+                                 "across all\n");
+        const QJsonObject o = QJsonDocument::fromJson(run.out).object();
+        QCOMPARE(o.value("options").toObject().value("oneFileSystem").toBool(), applied);
+        QCOMPARE(o.value("title").toArray().at(1).toString().contains(QLatin1String("one file system")), applied);
+    }
+
+    // A tree 60,000 folders deep, exported by the report and read back: depth costs no call stack
+    // and meets no limit on either side.
+    void deepExportReadBack()
+    {
+        constexpr int Levels = 60000;
+        Tree tree;
+        const std::string top = makeChain(tree.root(), "d", Levels, 1, 777, false).front();
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("deep.json"));
+        const Run exported = report({QStringLiteral("--export"), file, QString::fromStdString(top)});
+        removeChain(top, "d");
+        QCOMPARE(exported.err, QByteArray());
+        QCOMPARE(exported.exitCode, 0);
+        const Run run = report({QStringLiteral("--json"), QStringLiteral("--import"), file});
+        QCOMPARE(run.err, QByteArray());
+        QCOMPARE(run.exitCode, 0);
+        QCOMPARE(QJsonDocument::fromJson(run.out).object().value("total").toInteger(), qint64(Levels + 777));
     }
 
     void missingFile()

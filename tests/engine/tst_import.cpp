@@ -68,6 +68,16 @@ Shown scanOf(SizeEngine &engine, const MeasureRequest &request)
     return shown(runScan(engine, request, false, progress), request.key());
 }
 
+MeasureOptions optionsOf(bool oneFileSystem, const char *skip, bool diskUsage, bool linksOnce)
+{
+    MeasureOptions o;
+    o.oneFileSystem = oneFileSystem;
+    o.skip = skip;
+    o.diskUsage = diskUsage;
+    o.linksOnce = linksOnce;
+    return o;
+}
+
 // The tree the peers' exports in data/ were made of (see data/make-fixtures.sh).
 void makePeersTree(const Tree &tree)
 {
@@ -85,6 +95,8 @@ void makePeersTree(const Tree &tree)
 
 } // namespace
 
+Q_DECLARE_METATYPE(Shown)
+
 class TestImport : public QObject {
     Q_OBJECT
 
@@ -92,10 +104,13 @@ private slots:
     void badFiles_data();
     void badFiles();
     void missingFile();
+    void deepAndLong();
     void readsEveryField();
     void peersExports_data();
     void peersExports();
     void keptApartFromTheDisk();
+    void sameNameInOneFolder_data();
+    void sameNameInOneFolder();
     void roundTrip_data();
     void roundTrip();
 };
@@ -125,13 +140,13 @@ void TestImport::badFiles_data()
     QTest::newRow("version not a number") << QByteArray("[\"1\",0,{},[{\"name\":\"/a\"}]]")
                                           << ": line 1, byte 1: not JSON of a scan export: '\"' where a number "
                                              "should be";
-    QByteArray deep = head + "[{\"name\":\"/a\"}";
-    for (std::size_t i = 0; i < MaxExportDepth; ++i)
-        deep += ",[{\"name\":\"d\"}";
-    QTest::newRow("folders too deep") << deep << QStringLiteral(": line 2, byte %1: folders nest deeper than 10000 levels")
-                                                     .arg(head.size() + 14 + 14 * (MaxExportDepth - 1) + 1);
-    QTest::newRow("values too deep") << QByteArray("[1,2,{\"x\":") + QByteArray(MaxExportDepth + 1, '[')
-                                     << ": line 1, byte 10010: values nest deeper than 10000 levels";
+    // Refused where the name begins, before the rest of it is read.
+    QTest::newRow("endless name") << head + "[{\"name\":\"/a\"},{\"name\":\"" + QByteArray(5 << 20, 'n')
+                                  << ": line 2, byte 46: a name longer than 4096 bytes";
+    QTest::newRow("endless path") << head + "[{\"name\":\"/" + QByteArray((1 << 20) + 1, 'p') + "\"}]]"
+                                  << ": line 2, byte 32: the scanned folder's path longer than 1048576 bytes";
+    QTest::newRow("endless field name") << head + "[{\"" + QByteArray(4097, 'k') + "\":1}]]"
+                                        << ": line 2, byte 25: a field's name longer than 4096 bytes";
     QTest::newRow("NUL in a name") << head + "[{\"name\":\"/a\"},{\"name\":\"a\\u0000b\",\"asize\":1}]]"
                                    << ": line 2, byte 46: a name holds a NUL byte";
     QTest::newRow("slash in a name") << head + "[{\"name\":\"/a\"},{\"name\":\"../b\"}]]"
@@ -178,6 +193,26 @@ void TestImport::missingFile()
     } catch (const ImportError &error) {
         QCOMPARE(QString::fromUtf8(error.what()), QString::fromStdString(path) + ": No such file or directory");
     }
+}
+
+// Folders and values of fields it does not read nest as deep as a file makes them, a string it
+// does not read may be of any length, and a name may be as long as the limit.
+void TestImport::deepAndLong()
+{
+    constexpr int Levels = 100000;
+    const QByteArray longName(MaxExportNameBytes, 'n');
+    QByteArray text = "[1,2,{\"extra\":" + QByteArray(Levels, '[') + '"' + QByteArray(5 << 20, 's') + '"'
+                      + QByteArray(Levels, ']') + "},\n[{\"name\":\"/top\"}";
+    for (int level = 0; level < Levels; ++level)
+        text += ",[{\"name\":\"d\"},{\"name\":\"f\",\"asize\":1}";
+    text += ",{\"name\":\"" + longName + "\",\"asize\":1000}" + QByteArray(Levels, ']') + "]]";
+    QTemporaryDir dir;
+    const std::shared_ptr<const StoredTree> scan = readExport(writeFile(dir, text));
+    QCOMPARE(scan->size(), std::size_t(1 + 2 * Levels + 1));
+    QCOMPARE(QByteArray(scan->name(StoredTree::Item(scan->size() - 1))), longName);
+    SizeEngine engine;
+    QCOMPARE(scanOf(engine, MeasureRequest("/top", {QStringLiteral("All files"), "*", {}}, {}, scan)).total,
+             Levels + 1000);
 }
 
 // Every field the reader takes, with what it must pass over: fields of its own, nested values,
@@ -328,33 +363,109 @@ void TestImport::keptApartFromTheDisk()
     QVERIFY(!MeasureRequest(tree.root() + "/elsewhere", all, {}, scan).exists());
 }
 
+void TestImport::sameNameInOneFolder_data()
+{
+    QTest::addColumn<MeasureOptions>("options");
+    QTest::addColumn<int>("threads");
+    QTest::addColumn<Shown>("top");    // the scanned folder
+    QTest::addColumn<Shown>("merged"); // the folder of the name given twice
+    QTest::addColumn<int>("files");    // what Largest Files lists
+
+    const auto bar = [](const char *name, std::int64_t bytes, const char *mark = "") {
+        return QString::fromLatin1(QByteArray(name).toHex()) + QLatin1Char(' ') + QString::number(bytes)
+               + QLatin1Char(' ') + QLatin1String(mark);
+    };
+    const auto shownOf = [](std::int64_t total, QStringList bars) {
+        bars.sort();
+        return Shown{total, 0, bars};
+    };
+    const char *x = "x\xef\xbf\xbd";
+    const MeasureOptions skip = optionsOf(false, "in", false, false);
+    const MeasureOptions oneFileSystem = optionsOf(true, "", false, false);
+    const MeasureOptions diskUsage = optionsOf(false, "", true, false);
+    const MeasureOptions linksOnce = optionsOf(false, "", false, true);
+    for (const int threads : {1, 4}) {
+        const QString suffix = QStringLiteral(", %1 thread(s)").arg(threads);
+        QTest::newRow(qPrintable("defaults" + suffix))
+            << MeasureOptions() << threads
+            << shownOf(6243, {bar(x, 6140), bar("b", 100), bar("*", 3)})
+            << shownOf(6140, {bar("in", 37), bar("m", 1000), bar("skipme", 3), bar("*", 5100)}) << 9;
+        QTest::newRow(qPrintable("skip" + suffix))
+            << skip << threads << shownOf(6206, {bar(x, 6103), bar("b", 100), bar("*", 3)})
+            << shownOf(6103, {bar("in", 0, "skipped"), bar("m", 1000), bar("skipme", 3), bar("*", 5100)}) << 7;
+        QTest::newRow(qPrintable("one file system" + suffix))
+            << oneFileSystem << threads << shownOf(5243, {bar(x, 5140), bar("b", 100), bar("*", 3)})
+            << shownOf(5140, {bar("in", 37), bar("m", 0, "other file system"), bar("skipme", 3), bar("*", 5100)})
+            << 8;
+        QTest::newRow(qPrintable("disk usage" + suffix))
+            << diskUsage << threads << shownOf(15872, {bar(x, 14336), bar("b", 512), bar("*", 1024)})
+            << shownOf(14336, {bar("in", 1024), bar("m", 4096), bar("skipme", 512), bar("*", 8704)}) << 9;
+        QTest::newRow(qPrintable("links once" + suffix))
+            << linksOnce << threads << shownOf(6143, {bar(x, 6140), bar("b", 100), bar("*", 3)})
+            << shownOf(6140, {bar("in", 37), bar("m", 1000), bar("skipme", 3), bar("*", 5100)}) << 8;
+    }
+}
+
+// Two folders of one name in one folder, which a disk cannot hold but an export can (gdu writes
+// every byte that is not UTF-8 as U+FFFD, so "x\xff" and "x\xfe" both come as "x\ufffd"): the
+// path names one folder holding the items of both, each counted once, also when their own
+// subfolders share names, and also when totals come from the cache. Two files of one name are two
+// files.
+void TestImport::sameNameInOneFolder()
+{
+    QFETCH(MeasureOptions, options);
+    QFETCH(int, threads);
+    QFETCH(Shown, top);
+    QFETCH(Shown, merged);
+    QFETCH(int, files);
+    const QByteArray text =
+        "[1,2,{\"progname\":\"gdu\"},\n[{\"name\":\"/s\",\"dev\":1},\n"
+        "[{\"name\":\"x\\ufffd\"},{\"name\":\"f\",\"asize\":100,\"dsize\":512,\"ino\":10,\"hlnkc\":true,\"nlink\":2},"
+        "[{\"name\":\"in\"},{\"name\":\"g\",\"asize\":7,\"dsize\":512}]],\n"
+        "[{\"name\":\"b\"},{\"name\":\"f\",\"asize\":100,\"dsize\":512,\"ino\":10,\"hlnkc\":true,\"nlink\":2}],\n"
+        "[{\"name\":\"x\\ufffd\"},{\"name\":\"f\",\"asize\":5000,\"dsize\":8192},"
+        "[{\"name\":\"in\"},{\"name\":\"g\",\"asize\":30,\"dsize\":512}],"
+        "[{\"name\":\"m\",\"dev\":2},{\"name\":\"h\",\"asize\":1000,\"dsize\":4096}]],\n"
+        "[{\"name\":\"x\\ufffd\"},[{\"name\":\"skipme\"},{\"name\":\"k\",\"asize\":3,\"dsize\":512}]],\n"
+        "{\"name\":\"f\",\"asize\":1,\"dsize\":512},{\"name\":\"f\",\"asize\":2,\"dsize\":512}]]\n";
+    QTemporaryDir dir;
+    const std::shared_ptr<const StoredTree> scan = readExport(writeFile(dir, text));
+    const ActiveFilter all{QStringLiteral("All files"), "*", {}};
+    const std::string mergedPath = "/s/x\xef\xbf\xbd";
+    SizeEngine engine;
+    engine.setThreadCount(threads);
+    // Afresh, then from what the first scans cached.
+    for (int round = 0; round < 2; ++round) {
+        QCOMPARE(scanOf(engine, MeasureRequest("/s", all, options, scan)), top);
+        QCOMPARE(scanOf(engine, MeasureRequest(mergedPath, all, options, scan)), merged);
+    }
+
+    ScanProgress progress;
+    const LargestFilesResult largest = findLargestFiles(engine, MeasureRequest("/s", all, options, scan), 20, progress);
+    QCOMPARE(largest.total, top.total);
+    QCOMPARE(largest.files.size(), std::size_t(files));
+    QCOMPARE(largest.files.front().bytes, options.diskUsage ? 8192 : 5000);
+}
+
 void TestImport::roundTrip_data()
 {
     QTest::addColumn<MeasureOptions>("exported");
     QTest::addColumn<MeasureOptions>("measured");
     QTest::addColumn<int>("threads");
-    const auto options = [](bool oneFileSystem, const char *skip, bool diskUsage, bool linksOnce) {
-        MeasureOptions o;
-        o.oneFileSystem = oneFileSystem;
-        o.skip = skip;
-        o.diskUsage = diskUsage;
-        o.linksOnce = linksOnce;
-        return o;
-    };
     for (const int threads : {1, 4}) {
         const QString suffix = QStringLiteral(", %1 thread(s)").arg(threads);
-        QTest::newRow(qPrintable("defaults" + suffix)) << options(false, "", false, false)
-                                                        << options(false, "", false, false) << threads;
-        QTest::newRow(qPrintable("skip on reading" + suffix)) << options(false, "", false, false)
-                                                               << options(false, "skipme", false, false) << threads;
-        QTest::newRow(qPrintable("skipped when exported" + suffix)) << options(false, "skipme", false, false)
-                                                                     << options(false, "skipme", false, false) << threads;
-        QTest::newRow(qPrintable("disk usage" + suffix)) << options(false, "", false, false)
-                                                          << options(false, "", true, false) << threads;
-        QTest::newRow(qPrintable("links once" + suffix)) << options(false, "", false, false)
-                                                          << options(false, "", false, true) << threads;
-        QTest::newRow(qPrintable("all four" + suffix)) << options(true, "skipme", false, false)
-                                                        << options(true, "skipme", true, true) << threads;
+        QTest::newRow(qPrintable("defaults" + suffix)) << optionsOf(false, "", false, false)
+                                                        << optionsOf(false, "", false, false) << threads;
+        QTest::newRow(qPrintable("skip on reading" + suffix)) << optionsOf(false, "", false, false)
+                                                               << optionsOf(false, "skipme", false, false) << threads;
+        QTest::newRow(qPrintable("skipped when exported" + suffix)) << optionsOf(false, "skipme", false, false)
+                                                                     << optionsOf(false, "skipme", false, false) << threads;
+        QTest::newRow(qPrintable("disk usage" + suffix)) << optionsOf(false, "", false, false)
+                                                          << optionsOf(false, "", true, false) << threads;
+        QTest::newRow(qPrintable("links once" + suffix)) << optionsOf(false, "", false, false)
+                                                          << optionsOf(false, "", false, true) << threads;
+        QTest::newRow(qPrintable("all four" + suffix)) << optionsOf(true, "skipme", false, false)
+                                                        << optionsOf(true, "skipme", true, true) << threads;
     }
 }
 

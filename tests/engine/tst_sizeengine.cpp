@@ -1,3 +1,4 @@
+#include "Chain.h"
 #include "FreshProcess.h"
 #include "OtherUser.h"
 #include "PrivateMounts.h"
@@ -56,37 +57,6 @@ int withOpenFileLimit(rlim_t limit, const std::function<int()> &work)
     return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-// Makes levels nested folders named name below base (paths of any length) with filesPerLevel
-// one-byte files beside each subfolder and a file of bottomSize bytes in the deepest; returns
-// the path of each level, the first being base/name (only the first with allPaths false, as
-// the paths of a deep chain take memory by the square of its depth).
-std::vector<std::string> makeChain(const std::string &base, const std::string &name, int levels, int filesPerLevel,
-                                   std::int64_t bottomSize, bool allPaths = true)
-{
-    std::vector<std::string> paths;
-    int fd = open(base.c_str(), O_RDONLY | O_DIRECTORY);
-    std::string path = base;
-    for (int level = 0; level < levels; ++level) {
-        mkdirat(fd, name.c_str(), 0755);
-        const int next = openat(fd, name.c_str(), O_RDONLY | O_DIRECTORY);
-        close(fd);
-        fd = next;
-        path += "/" + name;
-        if (allPaths || paths.empty())
-            paths.push_back(path);
-        for (int k = 0; k < filesPerLevel; ++k) {
-            const int f = openat(fd, ("f" + std::to_string(k)).c_str(), O_WRONLY | O_CREAT, 0644);
-            ftruncate(f, 1);
-            close(f);
-        }
-    }
-    const int f = openat(fd, "bottom.bin", O_WRONLY | O_CREAT, 0644);
-    ftruncate(f, bottomSize);
-    close(f);
-    close(fd);
-    return paths;
-}
-
 // Folder trees deeper than PATH_MAX defeat the usual recursive removal by path.
 void removeTree(const std::string &path)
 {
@@ -100,24 +70,6 @@ void threadRows()
     QTest::addColumn<int>("threads");
     QTest::newRow("1 thread") << 1;
     QTest::newRow("4 threads") << 4;
-}
-
-// Removes a chain that makeChain made at top with at most one file a level, lifting each level out of the one above before
-// removing that one: removing a very deep tree by its paths takes time by the square of depth.
-void removeChain(const std::string &top, const std::string &name)
-{
-    const std::string base = top.substr(0, top.rfind('/'));
-    std::string current = top;
-    for (int level = 0;; ++level) {
-        const std::string lifted = base + "/lifted" + std::to_string(level % 2);
-        const bool deeper = rename((current + "/" + name).c_str(), lifted.c_str()) == 0;
-        for (const char *file : {"/f0", "/bottom.bin"})
-            unlink((current + file).c_str());
-        QCOMPARE(rmdir(current.c_str()), 0);
-        if (!deeper)
-            break;
-        current = lifted;
-    }
 }
 
 // Makes a tree below top: top holds `wide` subfolders, each the top of a tree in which every
