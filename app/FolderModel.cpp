@@ -1,5 +1,6 @@
 #include "app/FolderModel.h"
 
+#include "dialogs/NameOrder.h"
 #include "platform/DirReader.h"
 #include "platform/FolderListing.h"
 
@@ -13,15 +14,9 @@
 
 namespace {
 
-// Case-insensitive, then by code point, so that names differing only in case keep one order;
-// names that show alike (bytes that are not UTF-8 all show as U+FFFD) by their bytes.
 bool nameOrder(const QString &a, const QByteArray &aBytes, const QString &b, const QByteArray &bBytes)
 {
-    const int folded = QString::compare(a, b, Qt::CaseInsensitive);
-    if (folded != 0)
-        return folded < 0;
-    const int exact = QString::compare(a, b, Qt::CaseSensitive);
-    return exact != 0 ? exact < 0 : aBytes < bBytes;
+    return compareNames(a, aBytes, b, bBytes) < 0;
 }
 
 } // namespace

@@ -70,8 +70,9 @@ void TfrmDirweight::actOpenScanExecute()
     LastFunctionName = "actOpenScanExecute";
     if (measuring())
         return;
+    // Every file shows at first: ncdu -o names its export with no extension of its own.
     const QString file = QFileDialog::getOpenFileName(this, QStringLiteral("Open Scan"), QString(),
-                                                      QStringLiteral("Scan exports (*.json);;All files (*)"));
+                                                      QStringLiteral("All files (*);;Scan exports (*.json)"));
     if (!file.isEmpty())
         openScan(QFile::encodeName(file).toStdString());
 }

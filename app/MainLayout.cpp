@@ -193,6 +193,9 @@ void TfrmDirweight::createToolBar()
     tbtnMap = toolButton(ToolBar1, QStringLiteral("&Map"), mapPicture());
     tbtnMap->setCheckable(true);
     tbtnMap->setToolTip(QStringLiteral("Show every folder beneath this one as a map (F9)"));
+    // They act on the folder on show, and there is none until the first is measured.
+    for (QToolButton *onShown : {tbtnExplore, tbtnRefresh, tbtnMap})
+        onShown->setEnabled(false);
     m_engine.setMeasureOptions(tbtnMeasure->options());
     connect(tbtnMeasure, &MeasureButton::optionsChosen, this,
             [this](const MeasureOptions &options) { run([this, options] { MeasureOptionClick(options); }); });

@@ -153,8 +153,8 @@ void TfrmDirweight::connectHandlers()
             whenIdle(&TfrmDirweight::actForwardExecute));
     connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_Up), this), &QShortcut::activated, this,
             whenIdle(&TfrmDirweight::actUpExecute));
-    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, this,
-            whenIdle(&TfrmDirweight::tbtnRefreshClick));
+    // As the button: nothing while it is off, during a walk or with no folder on show.
+    connect(new QShortcut(QKeySequence(Qt::Key_F5), this), &QShortcut::activated, tbtnRefresh, &QToolButton::click);
     connect(new QShortcut(QKeySequence(Qt::Key_Backspace), this), &QShortcut::activated, this,
             whenIdle(&TfrmDirweight::tbtnBackClick));
     connect(new QShortcut(deleteKeys(), this), &QShortcut::activated, this, whenIdle(&TfrmDirweight::deleteKeysPressed));

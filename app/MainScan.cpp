@@ -92,6 +92,9 @@ void TfrmDirweight::RefreshForFolder(const std::string &Path, bool UseCache, con
         sortBarsDescending(result.bars);
         m_shownFolder = request.folder();
         m_shownTotal = result.total;
+        tbtnRefresh->setEnabled(true);
+        tbtnMap->setEnabled(true);
+        tbtnExplore->setEnabled(!m_scanShown);
         // The status panel, and with it Cancel, stays up while the bars are made: for a folder
         // of many subfolders that takes a moment of its own.
         showScanResult(result);

@@ -1,11 +1,14 @@
 #include "app/ScanFolderModel.h"
 
+#include "dialogs/NameOrder.h"
 #include "engine/stored/StoredTree.h"
 
 #include <QApplication>
 #include <QDateTime>
 #include <QFile>
 #include <QStyle>
+
+#include <algorithm>
 
 namespace {
 
@@ -63,11 +66,23 @@ const std::vector<std::unique_ptr<ScanFolderModel::Node>> &ScanFolderModel::chil
     if (!node.listed) {
         node.listed = true;
         const StoredTree &tree = *m_scan;
+        // A file lists its folders in the order they were met; the disk's tree lists by name.
+        struct Named {
+            QString shown;
+            QByteArrayView bytes;
+            StoredTree::Item item;
+        };
+        std::vector<Named> folders;
         for (StoredTree::Item item = tree[node.item].firstChild; item != StoredTree::None; item = tree[item].next) {
             if (shownFolder(tree, item))
-                node.children.push_back(
-                    std::make_unique<Node>(Node{item, &node, static_cast<int>(node.children.size())}));
+                folders.push_back({QFile::decodeName(QByteArray(tree.name(item))), tree.name(item), item});
         }
+        std::sort(folders.begin(), folders.end(), [](const Named &a, const Named &b) {
+            return compareNames(a.shown, a.bytes, b.shown, b.bytes) < 0;
+        });
+        for (const Named &folder : folders)
+            node.children.push_back(
+                std::make_unique<Node>(Node{folder.item, &node, static_cast<int>(node.children.size())}));
     }
     return node.children;
 }

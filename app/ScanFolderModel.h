@@ -11,7 +11,8 @@
 class StoredTree;
 
 // The folders of a scan read from a file, under one row that says what the scan is (the
-// scanned path, the program that made it and when). Rows are made as they are first asked for.
+// scanned path, the program that made it and when). Rows are made as they are first asked for,
+// each folder's subfolders in the order of their names, as the disk's tree lists them.
 class ScanFolderModel : public QAbstractItemModel {
     Q_OBJECT
 public:

@@ -282,6 +282,12 @@ void TBarGraph::resizeEvent(QResizeEvent *)
 
 bool TBarGraph::event(QEvent *event)
 {
+    // The graph is as tall as its bars; a scroll area shows the rest of its view empty below
+    // them, and a right click there is one on the graph's empty area.
+    if (event->type() == QEvent::ParentAboutToChange && parentWidget())
+        parentWidget()->removeEventFilter(this);
+    if (event->type() == QEvent::ParentChange && parentWidget())
+        parentWidget()->installEventFilter(this);
     if (event->type() != QEvent::ToolTip)
         return QWidget::event(event);
     const auto *help = static_cast<QHelpEvent *>(event);
@@ -434,6 +440,18 @@ void TBarGraph::raiseKeyboardContextMenu()
     const QPoint at = bar ? bar->m_geometry.topLeft() + QPoint(bar->XOffset, bar->m_geometry.height() / 2)
                           : QPoint(Margin, FTitleHeight / 2);
     raiseContextMenu(bar, mapToGlobal(at));
+}
+
+bool TBarGraph::eventFilter(QObject *watched, QEvent *event)
+{
+    // The graph's own context menu events do not reach here: it takes them all.
+    if (watched != parentWidget() || event->type() != QEvent::ContextMenu || !scrollingArea())
+        return QWidget::eventFilter(watched, event);
+    const auto *menu = static_cast<QContextMenuEvent *>(event);
+    if (menu->reason() != QContextMenuEvent::Mouse)
+        return false;
+    raiseContextMenu(nullptr, menu->globalPos());
+    return true;
 }
 
 void TBarGraph::contextMenuEvent(QContextMenuEvent *event)

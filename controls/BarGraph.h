@@ -56,8 +56,9 @@ public:
     TBarNotifyEvent OnBarDblClick;
 
     // Raised by the menu key or Shift+F10 with the focused bar (null when no bar has the focus)
-    // and by a right click on the title or the empty area (null). A right press on a bar raises
-    // only OnBarMouseDown, as any press on a bar does.
+    // and by a right click on the title or the empty area (null), which goes on below the graph
+    // in the view of a scroll area that holds it. A right press on a bar raises only
+    // OnBarMouseDown, as any press on a bar does.
     TBarContextEvent OnContextMenu;
 
     // The owner may assign it, but size changes never raise it: the graph answers them itself.
@@ -102,6 +103,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;

@@ -1,11 +1,13 @@
 #include "dialogs/FileListModel.h"
 
+#include "dialogs/NameOrder.h"
 #include "engine/results/SizeText.h"
 
 #include <QFile>
 #include <QLocale>
 
 #include <algorithm>
+#include <utility>
 
 FileListModel::FileListModel(std::vector<FileRow> rows, std::int64_t folderTotal, const QString &bytesTitle,
                              QObject *parent)
@@ -67,17 +69,23 @@ void FileListModel::sort(int column, Qt::SortOrder order)
     // Size, bytes and share all order by the exact byte count; equal counts keep name order
     // whichever way the column is sorted.
     const bool descending = order == Qt::DescendingOrder;
-    auto before = [&](const FileRow &a, const FileRow &b) {
-        if (column != Name && a.bytes != b.bytes)
-            return descending ? a.bytes > b.bytes : a.bytes < b.bytes;
-        return column == Name && descending ? b.path < a.path : a.path < b.path;
+    // Names as they show, decoded once rather than at every comparison.
+    std::vector<QString> shown;
+    shown.reserve(m_rows.size());
+    for (const FileRow &file : m_rows)
+        shown.push_back(QFile::decodeName(QByteArray::fromStdString(file.path)));
+    auto before = [&](std::size_t a, std::size_t b) {
+        if (column != Name && m_rows[a].bytes != m_rows[b].bytes)
+            return descending ? m_rows[a].bytes > m_rows[b].bytes : m_rows[a].bytes < m_rows[b].bytes;
+        if (column == Name && descending)
+            std::swap(a, b);
+        return compareNames(shown[a], m_rows[a].path, shown[b], m_rows[b].path) < 0;
     };
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     std::vector<std::size_t> positions(m_rows.size());
     for (std::size_t i = 0; i < positions.size(); ++i)
         positions[i] = i;
-    std::stable_sort(positions.begin(), positions.end(),
-                     [&](std::size_t a, std::size_t b) { return before(m_rows[a], m_rows[b]); });
+    std::stable_sort(positions.begin(), positions.end(), before);
     std::vector<FileRow> sorted;
     sorted.reserve(m_rows.size());
     std::vector<int> newRowOf(m_rows.size());

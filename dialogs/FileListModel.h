@@ -9,8 +9,8 @@
 #include <vector>
 
 // The rows of a file list: name (relative to the folder listed), size in the graph's units,
-// exact bytes and share of the folder's total. Sorting by any column is stable, and equal keys
-// keep the order of the names' bytes.
+// exact bytes and share of the folder's total. Sorting by any column is stable; names, and
+// rows of equal sizes, go in the order the window lists names in (dialogs/NameOrder.h).
 class FileListModel : public QAbstractTableModel {
     Q_OBJECT
 public:

@@ -94,7 +94,15 @@ void copyPath(const std::string &path)
 
 void openPath(const std::string &path)
 {
-    QDesktopServices::openUrl(fileUrl(path));
+    if (QDesktopServices::openUrl(fileUrl(path)))
+        return;
+    // Without a launcher the desktop says why on stderr only, and the click would seem lost.
+    QMessageBox box(QMessageBox::Warning, QStringLiteral("Open"),
+                    QStringLiteral("\u201C%1\u201D could not be opened: no program to open it was found.")
+                        .arg(decoded(path)),
+                    QMessageBox::Ok, QApplication::activeWindow());
+    box.setTextFormat(Qt::PlainText);
+    box.exec();
 }
 
 void openContainingFolder(const std::string &path)

@@ -21,7 +21,8 @@ QUrl fileUrl(const std::string &path);
 // Puts path on the clipboard as text and as a file URL, for file managers.
 void copyPath(const std::string &path);
 
-// Opens path as the desktop does: a folder in the file manager, a file in its application.
+// Opens path as the desktop does: a folder in the file manager, a file in its application. When
+// the desktop cannot, a message over the active window names the path.
 void openPath(const std::string &path);
 
 // Opens the folder that holds path in the file manager.

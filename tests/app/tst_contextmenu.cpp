@@ -18,6 +18,7 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QPushButton>
+#include <QScrollArea>
 #include <QTableView>
 #include <QToolBar>
 #include <QTest>
@@ -37,7 +38,7 @@
 
 namespace {
 
-enum class Gesture { RightClickTitle, RightClickBelow, RightClickBar, MenuKey, ShiftF10 };
+enum class Gesture { RightClickTitle, RightClickBelow, RightClickUnderGraph, RightClickBar, MenuKey, ShiftF10 };
 
 // W: A (a.bin 1, S/s.bin 10, keep/k.bin 5), B (b.bin 100), loose w1.bin 1000 and w2.bin 2000.
 void makeTree(const Tree &t)
@@ -86,6 +87,17 @@ void askForMenu(TfrmDirweight &w, Gesture gesture, const std::string &barData = 
             QTest::keyClick(graph, Qt::Key_Menu);
         else
             QTest::keyClick(graph, Qt::Key_F10, Qt::ShiftModifier);
+        return;
+    }
+    if (gesture == Gesture::RightClickUnderGraph) {
+        // The graph is as tall as its bars; the view below them is the scroll box's.
+        QWidget *view = w.ScrollBox1->viewport();
+        const QPoint under(20, graph->height() + 10);
+        QVERIFY(view->rect().contains(under));
+        QTest::mousePress(view, Qt::RightButton, {}, under);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, under, view->mapToGlobal(under));
+        QApplication::sendEvent(view, &menu);
+        QTest::mouseRelease(view, Qt::RightButton, {}, under);
         return;
     }
     const QPoint at = gesture == Gesture::RightClickTitle ? QPoint(graph->Margin + 2, 3)
@@ -298,6 +310,7 @@ private slots:
         const QStringList title = QStringList{"Largest Files...", "File Types..."} + loose;
         QTest::newRow("right click on the title") << Gesture::RightClickTitle << QByteArray() << title;
         QTest::newRow("right click below the bars") << Gesture::RightClickBelow << QByteArray() << title;
+        QTest::newRow("right click under the graph") << Gesture::RightClickUnderGraph << QByteArray() << title;
         QTest::newRow("menu key on a subfolder") << Gesture::MenuKey << QByteArray("A") << subfolder;
         QTest::newRow("Shift+F10 on a subfolder") << Gesture::ShiftF10 << QByteArray("A") << subfolder;
         QTest::newRow("menu key on the loose files") << Gesture::MenuKey << QByteArray("*") << loose;

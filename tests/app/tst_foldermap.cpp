@@ -81,7 +81,8 @@ private slots:
         again->show();
         QVERIFY(again->FolderMap1->isVisible());
         QVERIFY(again->tbtnMap->isChecked());
-        again->tbtnMap->click();
+        // The button is off until a folder shows; F9 and the kept state still work it.
+        again->tbtnMap->setChecked(false);
         QVERIFY(!again->FolderMap1->isVisible());
         QVERIFY(again->close());
         auto third = newWindow();

@@ -343,6 +343,7 @@ private slots:
         t.file("A/a/x", 100);
         auto w = newWindow();
         w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
         // The first pump comes while the scan lists the subfolders of the working path.
         platform::setPumpHook([&] {
             throw std::runtime_error("the disk caught fire\nsecond line");

@@ -13,6 +13,7 @@
 #include <QDir>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -233,6 +234,39 @@ private slots:
         QCOMPARE(w->BarGraph1->FBars.Count(), bars);
     }
 
+    // With no program to open a folder, the window says so, naming it; Qt would tell only stderr.
+    void failedOpenIsSaid_data()
+    {
+        QTest::addColumn<bool>("filesBar");
+        QTest::newRow("Explore") << false;
+        QTest::newRow("the files bar") << true;
+    }
+
+    void failedOpenIsSaid()
+    {
+        QFETCH(bool, filesBar);
+        // Only the offscreen platform is sure to have nothing that opens a folder.
+        if (QGuiApplication::platformName() != QStringLiteral("offscreen"))
+            QSKIP("needs the offscreen platform");
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = windowShowing(t.path("A"));
+        QString said = QStringLiteral("(no message)");
+        whenModalShows([&said](QDialog *dialog) {
+            auto *box = qobject_cast<QMessageBox *>(dialog);
+            QVERIFY(box);
+            said = box->text();
+            box->accept();
+        });
+        if (filesBar)
+            pressBar(*w, "*" + t.path("A"));
+        else
+            w->tbtnExplore->click();
+        QVERIFY2(said.contains(QString::fromStdString(t.path("A"))), qPrintable(said));
+        QCOMPARE(w->FWorkingPath, t.path("A"));
+    }
+
     void backToADeletedFolderKeepsTheGraph()
     {
         ConfigFolder config;
@@ -264,14 +298,32 @@ private slots:
                                                    QStringLiteral("or click a file system below to measure it")}));
     }
 
+    // Explore, Refresh and Map act on the folder on show: off until one is.
+    void toolsOffUntilAFolderShows()
+    {
+        ConfigFolder config;
+        Tree t;
+        makeNavigationTree(t);
+        auto w = newWindow();
+        const auto enabled = [&] {
+            return QList<bool>{w->tbtnExplore->isEnabled(), w->tbtnRefresh->isEnabled(), w->tbtnMap->isEnabled()};
+        };
+        QCOMPARE(enabled(), QList<bool>({false, false, false}));
+        w->FWorkingPath = t.path("gone");
+        w->actFindSizesExecute();
+        QCOMPARE(enabled(), QList<bool>({false, false, false}));
+        w->FWorkingPath = t.path("A");
+        w->actFindSizesExecute();
+        QCOMPARE(enabled(), QList<bool>({true, true, true}));
+    }
+
     void exploreOpensTheShownFolder()
     {
         ConfigFolder config;
         Tree t;
         t.folder("A b&c");
         UrlCatcher urls;
-        auto w = newWindow();
-        w->FWorkingPath = t.path("A b&c");
+        auto w = windowShowing(t.path("A b&c"));
         w->tbtnExplore->click();
         QCOMPARE(urls.opened, QList<QUrl>{QUrl::fromLocalFile(QString::fromStdString(t.path("A b&c")))});
     }

@@ -1,5 +1,6 @@
 #include "Tree.h"
 #include "WindowFixture.h"
+#include "app/FolderModel.h"
 #include "app/FolderTree.h"
 #include "app/ScanFolderModel.h"
 #include "controls/Bar.h"
@@ -7,6 +8,7 @@
 
 #include <QAction>
 #include <QFile>
+#include <QFileDialog>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTest>
@@ -114,6 +116,65 @@ private slots:
         w->actForwardExecute();
         QCOMPARE(w->FWorkingPath, disk.path("D"));
         QVERIFY(w->FHistory.empty());
+    }
+
+    // A file lists folders in the order they were met; the scan's tree lists them by name, as
+    // the disk's tree does.
+    void scanTreeListsFoldersByName()
+    {
+        ConfigFolder config;
+        const QByteArrayList met = {"b10", "a", "B2", "b9", "C"};
+        QByteArray json = "[1,2,{\"progname\":\"test\"},[{\"name\":\"/srv\"}";
+        Tree disk;
+        for (const QByteArray &name : met) {
+            json += ",[{\"name\":\"" + name + "\"}]";
+            disk.folder(name);
+        }
+        json += "]]";
+        QTemporaryDir dir;
+        QFile file(dir.filePath(QStringLiteral("scan")));
+        QVERIFY(file.open(QIODevice::WriteOnly));
+        QVERIFY(file.write(json) == json.size());
+        file.close();
+        auto w = newWindow();
+        w->show();
+        w->openScan(QFile::encodeName(file.fileName()).toStdString());
+        const QAbstractItemModel &scan = *w->tvScan->model();
+        const QModelIndex top = scan.index(0, 0);
+        QStringList scanOrder;
+        for (int row = 0; row < scan.rowCount(top); ++row)
+            scanOrder << scan.index(row, 0, top).data().toString();
+        QCOMPARE(scanOrder, (QStringList{"a", "B2", "b9", "b10", "C"}));
+
+        FolderModel &tree = *w->ShellTreeView1->folderModel();
+        const QByteArray root = QByteArray::fromStdString(disk.root());
+        w->ShellTreeView1->navigateTo(disk.root());
+        w->ShellTreeView1->expandSelected();
+        QTRY_COMPARE(tree.rowCount(tree.pathIndex(root)), met.size());
+        QStringList diskOrder;
+        for (int row = 0; row < met.size(); ++row)
+            diskOrder << tree.index(row, 0, tree.pathIndex(root)).data().toString();
+        QCOMPARE(diskOrder, scanOrder);
+    }
+
+    // An export of ncdu -o has no extension of its own: the file dialog shows every file at first.
+    void openScanShowsEveryFile()
+    {
+        ConfigFolder config;
+        auto w = newWindow();
+        w->show();
+        QString shown = QStringLiteral("(no file dialog)");
+        QStringList offered;
+        whenModalShows([&](QDialog *dialog) {
+            if (auto *files = qobject_cast<QFileDialog *>(dialog)) {
+                shown = files->selectedNameFilter();
+                offered = files->nameFilters();
+            }
+            dialog->reject();
+        });
+        w->actOpenScanExecute();
+        QCOMPARE(shown, QStringLiteral("All files (*)"));
+        QCOMPARE(offered.filter(QStringLiteral("(*.json)")).size(), 1);
     }
 
     // A file that is no scan is said in a message box, not the unexpected-error report, and the
