@@ -42,10 +42,8 @@ QVariant FileListModel::data(const QModelIndex &index, int role) const
         return ChooseBestSizeScale(static_cast<long double>(file.bytes));
     case Bytes:
         return QLocale().toString(static_cast<qlonglong>(file.bytes));
-    case Share: {
-        const double share = m_folderTotal > 0 ? 100.0 * static_cast<double>(file.bytes) / static_cast<double>(m_folderTotal) : 0.0;
-        return QLocale().toString(share, 'f', 1) + QStringLiteral(" %");
-    }
+    case Share:
+        return shareText(file.bytes, m_folderTotal);
     default:
         return {};
     }
