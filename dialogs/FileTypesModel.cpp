@@ -1,5 +1,6 @@
 #include "dialogs/FileTypesModel.h"
 
+#include "dialogs/NameOrder.h"
 #include "dialogs/RowReorder.h"
 
 #include "engine/results/FileTypesScan.h"
@@ -83,9 +84,8 @@ void FileTypesModel::sort(int column, Qt::SortOrder order)
     auto before = [&](const FileTypeRow &a, const FileTypeRow &b) {
         if (column != Type && key(a) != key(b))
             return descending ? key(a) > key(b) : key(a) < key(b);
-        const QString first = fileTypeText(a);
-        const QString second = fileTypeText(b);
-        return column == Type && descending ? second < first : first < second;
+        const int order = compareNames(fileTypeText(a), a.type, fileTypeText(b), b.type);
+        return column == Type && descending ? order > 0 : order < 0;
     };
     emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
     const std::vector<int> newRowOf = stableReorder(m_rows, before);
